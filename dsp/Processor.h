@@ -1,0 +1,231 @@
+#pragma once
+
+#include "Parameters.h"
+#include "ProcessorState.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace trv {
+
+// The whole signal path: input gain, lo-fi band filter, biased peak-hold limiter, drive, Body
+// shelf, saturator, Module On crossfade, dry/wet mix and meter ballistics. Plain value type: no
+// heap, no locks, no virtual functions. All calls on one instance must come from one thread at a
+// time.
+class Processor {
+public:
+    // The smallest normal double; nonzero magnitudes below it are flushed to zero.
+    static constexpr double kSmallestNormal = 2.2250738585072014e-308;
+    static constexpr double kTwoPi = 6.283185307179586;
+    static constexpr double kDbToLinear = 0.1151292546497;
+    static constexpr double kThreshold = 0.0316227766;             // -30 dB, also the gain floor
+    static constexpr double kDetectorFloor = 1.58489319246111e-05; // -96 dB
+    static constexpr double kDriveDetentValue = 0.7868361902876972;
+    static constexpr double kDriveDetentGain = 22.3872;
+    static constexpr double kBodyDetentValue = 0.8250095620788229;
+    static constexpr double kBodyDetentGain = 0.8175320379;
+    static constexpr std::int32_t kLoFiFadeLength = 2000;
+    static constexpr std::int32_t kModuleFadeLength = 3000;
+
+    static double flushSubnormal(double x) {
+        return (x != 0.0 && std::fabs(x) < kSmallestNormal) ? 0.0 : x;
+    }
+
+    // One-pole smoother moving `current` toward `target`.
+    struct OnePole {
+        double coeff = 0.0;
+        double target = 0.0;
+        double current = 0.0;
+
+        void configure(double frequency, double sampleRate) {
+            coeff = 1.0 - std::exp(frequency * (-kTwoPi) / sampleRate);
+        }
+        void clear() { current = 0.0; }
+        double tick() {
+            current = flushSubnormal((1.0 - coeff) * current + coeff * target);
+            return current;
+        }
+    };
+
+    // One-pole low-pass filter.
+    struct LowPass {
+        double coeff = 0.0;
+        double state = 0.0;
+
+        void configure(double frequency, double sampleRate) {
+            coeff = 1.0 - std::exp(frequency * (-kTwoPi) / sampleRate);
+        }
+        void clear() { state = 0.0; }
+        double tick(double x) {
+            state = flushSubnormal((1.0 - coeff) * state + x * coeff);
+            return state;
+        }
+    };
+
+    // Direct form I biquad; coefficients are already divided by a0. Default is the identity.
+    struct Biquad {
+        double b0 = 1.0;
+        double b1 = 0.0;
+        double b2 = 0.0;
+        double a1 = 0.0;
+        double a2 = 0.0;
+        double x1 = 0.0;
+        double x2 = 0.0;
+        double y1 = 0.0;
+        double y2 = 0.0;
+
+        void clear() { x1 = x2 = y1 = y2 = 0.0; }
+        double tick(double x) {
+            double y = flushSubnormal((((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2);
+            x2 = flushSubnormal(x1);
+            x1 = flushSubnormal(x);
+            y2 = flushSubnormal(y1);
+            y1 = y;
+            return y;
+        }
+    };
+
+    // Peak detector with a hold time after every rise and a -96 dB silence floor.
+    struct PeakHoldEnvelope {
+        double attackCoeff = 0.0;
+        double releaseCoeff = 0.0;
+        double value = 0.0;
+        std::int32_t holdSamples = 0;
+        std::int32_t holdCounter = 0;
+
+        void configure(double sampleRate);
+        void clear() {
+            value = 0.0;
+            holdCounter = 0;
+        }
+        // The new value before it is flushed; tick() and the frame chain both start here.
+        double advance(double x) {
+            x = std::fabs(flushSubnormal(x));
+            double target;
+            if (holdCounter > 0 && x < value) {
+                --holdCounter;
+                target = value;
+            } else {
+                target = x < kDetectorFloor ? 0.0 : x;
+            }
+            double c;
+            if (target > value) {
+                c = attackCoeff;
+                holdCounter = holdSamples;
+            } else {
+                c = releaseCoeff;
+            }
+            return value * (1.0 - c) + target * c;
+        }
+        double tick(double x) {
+            value = flushSubnormal(advance(x));
+            return value;
+        }
+    };
+
+    // Meter ballistics: attack while the input is above the value, release otherwise.
+    struct MeterEnvelope {
+        double attackCoeff = 0.0;
+        double releaseCoeff = 0.0;
+        double value = 0.0;
+
+        void configure(double attackMs, double releaseMs, double sampleRate);
+        void clear() { value = 0.0; }
+        double tick(double x) {
+            x = std::fabs(x);
+            const double c = value < x ? attackCoeff : releaseCoeff;
+            value = flushSubnormal((1.0 - c) * value + x * c);
+            return value;
+        }
+    };
+
+    // Per-channel filters, detector and gain-computer gain.
+    struct ChannelState {
+        LowPass lowSplitA;
+        LowPass lowSplitB;
+        LowPass highCutA;
+        LowPass highCutB;
+        Biquad presence;
+        Biquad detectorShelf;
+        PeakHoldEnvelope detector;
+        Biquad bodyShelf;
+        double gain = 1.0;
+
+        void clear();
+    };
+
+    // The two output samples of one frame.
+    struct Frame {
+        double left;
+        double right;
+    };
+
+    explicit Processor(double sampleRate);
+
+    void reset(double sampleRate);
+    void configureRateDependentState(bool clearState);
+
+    void setParameter(Parameter id, double value);
+    void setParameters(const Parameters& values);
+    void setBypass(bool bypass) { record.bypass = bypass; }
+    const Parameters& parameters() const { return record; }
+    void updateBodyCoefficients();
+
+    // channelCount is 1 (mono: left only, right output 0) or 2.
+    Frame processFrame(double left, double right, int channelCount);
+    void processMono(const double* in, double* out, std::size_t count);
+    void processMono(const float* in, float* out, std::size_t count);
+    void processStereo(const double* inLeft, const double* inRight, double* outLeft,
+                       double* outRight, std::size_t count);
+    void processStereo(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       std::size_t count);
+
+    static double runLoFi(ChannelState& channel, double x);
+    void updateMeter(double in0, double in1, double out0, double out1, int channelCount);
+
+    // 0 In, 1 Gain Reduction, 2 Out.
+    std::uint32_t meterMode() const;
+    double meterNeedle() const;
+    ProcessorState state() const;
+
+    static Biquad makePeak(double frequency, double q, double linearGain, double sampleRate);
+    static Biquad makeLowShelf(double frequency, double q, double linearGain, double sampleRate);
+    static double saturate(double x) { return x / ((0.25 * x) * x + 1.0); }
+    static double slayBias(double slay);
+    static double clampNormalized(double x);
+    static double dbToLinear(double dB) { return std::exp(dB * kDbToLinear); }
+    static double gainDecibels(double x);
+    static double inputDecibels(double x);
+    static double bodyDecibels(double x);
+
+private:
+    friend struct ProcessorTestAccess; // tests inspect and drive the members directly
+
+    static double bodyGain(double body);
+    void applyBody();
+    void applyGain(double x);
+    void applyLoFi(double x);
+    void applyModuleOn(double x);
+    template <typename Sample>
+    void processStereoBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                            Sample* outRight, std::size_t count);
+
+    Parameters record;
+    double sampleRate;
+    OnePole inputGainSmoother;
+    OnePole driveSmoother;
+    OnePole mixSmoother;
+    ChannelState channels[2];
+    MeterEnvelope levelMeter;
+    MeterEnvelope reductionMeter;
+    std::int32_t loFiFade = kLoFiFadeLength;
+    std::int32_t moduleFade = kModuleFadeLength;
+    bool loFiOn = false;
+    bool moduleOn = true;
+    bool moduleOnPrevious = false;
+    // slayBias(record.slay), kept current by every write of record.slay so frames skip the pow.
+    double slayBiasValue = 0.0;
+};
+
+} // namespace trv
