@@ -20,6 +20,7 @@ case "${1:-}" in
 esac
 
 bash scripts/setup.sh
+bash scripts/fetch-vst3sdk.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTV_WERROR=ON "${extra[@]}" >/dev/null
 cmake --build "$build" -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
