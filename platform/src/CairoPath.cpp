@@ -1,0 +1,91 @@
+#include "CairoPath.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace zel::platform {
+
+void appendElements(cairo_t* cr, const std::vector<PathElement>& elements) {
+    for (const PathElement& e : elements) {
+        switch (e.kind) {
+        case PathElementKind::moveTo:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case PathElementKind::lineTo:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case PathElementKind::curveTo:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
+                           e.points[2].x, e.points[2].y);
+            break;
+        case PathElementKind::close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style) {
+    cairo_set_line_width(cr, style.width);
+    cairo_set_line_cap(cr, style.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : style.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                          : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, style.join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : style.join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                            : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, style.miterLimit);
+}
+
+namespace {
+
+struct CairoDeleter {
+    void operator()(cairo_t* cr) const {
+        cairo_surface_t* surface = cairo_get_target(cr);
+        cairo_surface_reference(surface);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
+// A context that is never painted, for geometry questions; made once per process.
+cairo_t* measuringContext() {
+    static std::unique_ptr<cairo_t, CairoDeleter> context = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        cairo_surface_destroy(surface);
+        return std::unique_ptr<cairo_t, CairoDeleter>(cr);
+    }();
+    return context.get();
+}
+
+} // namespace
+
+Rect strokeOutlineBounds(const StrokeOutline& outline) {
+    cairo_t* cr = measuringContext();
+    cairo_save(cr);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, outline.toPath.a, outline.toPath.b, outline.toPath.c, outline.toPath.d,
+                      outline.toPath.tx, outline.toPath.ty);
+    cairo_set_matrix(cr, &m);
+    cairo_new_path(cr);
+    appendElements(cr, outline.elements);
+    applyStrokeStyle(cr, outline.style);
+    double x1, y1, x2, y2;
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    if (x2 <= x1 && y2 <= y1)
+        return nullRect();
+    const Point corners[4] = {apply(outline.toPath, {x1, y1}), apply(outline.toPath, {x2, y1}),
+                              apply(outline.toPath, {x1, y2}), apply(outline.toPath, {x2, y2})};
+    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Point& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+} // namespace zel::platform

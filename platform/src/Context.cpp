@@ -1,0 +1,523 @@
+#include "CairoPath.h"
+#include "ColorRecord.h"
+#include "ContextRecord.h"
+#include "ImageRecord.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace zel::platform {
+
+namespace {
+
+cairo_matrix_t toCairo(const Transform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+Transform fromCairo(const cairo_matrix_t& m) {
+    return Transform{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+bool invertible(const Transform& t) {
+    const double det = t.a * t.d - t.b * t.c;
+    return det != 0 && std::isfinite(det) && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+// Swaps bytes 0 and 2 of every pixel: R, G, B, A <-> B, G, R, A.
+void swapRedBlue(const unsigned char* from, std::size_t fromStride, unsigned char* to,
+                 std::size_t toStride, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* s = from + y * fromStride;
+        unsigned char* d = to + y * toStride;
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const unsigned char r = s[0], g = s[1], b = s[2], a = s[3];
+            d[0] = b;
+            d[1] = g;
+            d[2] = r;
+            d[3] = a;
+        }
+    }
+}
+
+void syncOut(Context* ctx) {
+    cairo_surface_flush(ctx->surface);
+    if (ctx->layout == BitmapLayout::alphaLast)
+        swapRedBlue(cairo_image_surface_get_data(ctx->surface),
+                    cairo_image_surface_get_stride(ctx->surface), ctx->data, ctx->bytesPerRow,
+                    ctx->width, ctx->height);
+}
+
+void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines) {
+    for (const StrokeOutline& o : outlines) {
+        cairo_save(cr);
+        const cairo_matrix_t m = toCairo(o.toPath);
+        cairo_set_matrix(cr, &m);
+        cairo_new_path(cr);
+        appendElements(cr, o.elements);
+        applyStrokeStyle(cr, o.style);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+// Runs `draw` so that it only reaches the pixels inside every stroke-outline clip: the
+// drawing goes into a group that then paints through the outline's stroke.
+template <typename Draw> void throughClips(Context* ctx, std::size_t level, const Draw& draw) {
+    if (level == ctx->state.strokeClips.size()) {
+        draw();
+        return;
+    }
+    cairo_push_group(ctx->cr);
+    throughClips(ctx, level + 1, draw);
+    cairo_pop_group_to_source(ctx->cr);
+    strokeOutlines(ctx->cr, ctx->state.strokeClips[level]);
+}
+
+// Fills a device-space path with the current source: figures by non-zero winding, each
+// stroke outline by stroking its path; a mix of them paints their union once.
+void fillDevicePath(cairo_t* cr, const Path& path) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (path.outlines.empty()) {
+        appendElements(cr, path.elements);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    } else if (path.elements.empty() && path.outlines.size() == 1) {
+        strokeOutlines(cr, path.outlines);
+    } else {
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        appendElements(cr, path.elements);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+        strokeOutlines(cr, path.outlines);
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+    }
+    cairo_restore(cr);
+}
+
+void paintDevicePath(Context* ctx, const Path& path) {
+    if (ctx->state.singular || isEmpty(&path))
+        return;
+    useFillColor(ctx);
+    throughClips(ctx, 0, [&] { fillDevicePath(ctx->cr, path); });
+}
+
+cairo_pattern_t* withStops(cairo_pattern_t* pattern, const Gradient* gradient, unsigned options) {
+    const bool before = options & kGradientDrawsBeforeStart;
+    const bool after = options & kGradientDrawsAfterEnd;
+    const auto& stops = gradient->stops;
+    if (!stops.empty() && before != after && !before)
+        cairo_pattern_add_color_stop_rgba(pattern, stops.front().offset, 0, 0, 0, 0);
+    for (const GradientStop& s : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.rgba[0], s.rgba[1], s.rgba[2],
+                                          s.rgba[3]);
+    if (!stops.empty() && before != after && !after)
+        cairo_pattern_add_color_stop_rgba(pattern, stops.back().offset, 0, 0, 0, 0);
+    cairo_pattern_set_extend(pattern, before || after ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    return pattern;
+}
+
+void paintPattern(Context* ctx, cairo_pattern_t* pattern) {
+    if (!ctx->state.singular && cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS) {
+        cairo_save(ctx->cr);
+        cairo_set_source(ctx->cr, pattern);
+        throughClips(ctx, 0, [&] { cairo_paint(ctx->cr); });
+        cairo_restore(ctx->cr);
+    }
+    cairo_pattern_destroy(pattern);
+}
+
+void setCTM(Context* ctx, const Transform& t) {
+    if (!invertible(t)) {
+        ctx->state.singular = true;
+        ctx->state.singularCTM = t;
+        return;
+    }
+    const cairo_matrix_t m = toCairo(t);
+    cairo_set_matrix(ctx->cr, &m);
+}
+
+Context* finishContext(Context* ctx) {
+    ctx->cr = cairo_create(ctx->surface);
+    ctx->textMatrix = identityTransform();
+    return ctx;
+}
+
+} // namespace
+
+Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
+                             BitmapLayout layout) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    if (bytesPerRow == 0)
+        bytesPerRow = static_cast<std::size_t>(width) * 4;
+    if (bytesPerRow < static_cast<std::size_t>(width) * 4 || bytesPerRow % 4 != 0 ||
+        bytesPerRow > INT32_MAX || bytesPerRow * static_cast<std::size_t>(height) > INT32_MAX)
+        return nullptr;
+
+    Context* ctx = new Context();
+    ctx->bitmap = true;
+    ctx->width = width;
+    ctx->height = height;
+    ctx->layout = layout;
+    ctx->bytesPerRow = bytesPerRow;
+    ctx->data = static_cast<unsigned char*>(data);
+    if (!ctx->data)
+        ctx->data = ctx->ownData =
+            static_cast<unsigned char*>(std::calloc(bytesPerRow * height, 1));
+    if (!ctx->data) {
+        delete ctx;
+        return nullptr;
+    }
+    if (layout == BitmapLayout::alphaFirstLittleEndian) {
+        ctx->surface = cairo_image_surface_create_for_data(ctx->data, CAIRO_FORMAT_ARGB32, width,
+                                                           height, static_cast<int>(bytesPerRow));
+    } else {
+        ctx->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS && data) {
+            cairo_surface_flush(ctx->surface);
+            swapRedBlue(ctx->data, bytesPerRow, cairo_image_surface_get_data(ctx->surface),
+                        cairo_image_surface_get_stride(ctx->surface), width, height);
+            cairo_surface_mark_dirty(ctx->surface);
+        }
+    }
+    if (cairo_surface_status(ctx->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ctx->surface);
+        std::free(ctx->ownData);
+        delete ctx;
+        return nullptr;
+    }
+    finishContext(ctx);
+    const cairo_matrix_t yUp = toCairo(Transform{1, 0, 0, -1, 0, static_cast<double>(height)});
+    cairo_set_matrix(ctx->cr, &yUp);
+    return ctx;
+}
+
+Context* createContextForCairo(cairo_t* cr, int width, int height) {
+    Context* ctx = new Context();
+    ctx->cr = cairo_reference(cr);
+    ctx->surface = cairo_surface_reference(cairo_get_target(cr));
+    ctx->width = width;
+    ctx->height = height;
+    ctx->textMatrix = identityTransform();
+    return ctx;
+}
+
+void* bitmapData(Context* ctx) {
+    if (!ctx || !ctx->bitmap)
+        return nullptr;
+    syncOut(ctx);
+    return ctx->data;
+}
+
+int bitmapWidth(const Context* ctx) {
+    return ctx && ctx->bitmap ? ctx->width : 0;
+}
+int bitmapHeight(const Context* ctx) {
+    return ctx && ctx->bitmap ? ctx->height : 0;
+}
+std::size_t bitmapBytesPerRow(const Context* ctx) {
+    return ctx && ctx->bitmap ? ctx->bytesPerRow : 0;
+}
+
+Image* createImage(Context* ctx) {
+    if (!ctx || !ctx->bitmap)
+        return nullptr;
+    cairo_surface_flush(ctx->surface);
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ctx->width, ctx->height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_surface_flush(copy);
+    const unsigned char* from = cairo_image_surface_get_data(ctx->surface);
+    const int fromStride = cairo_image_surface_get_stride(ctx->surface);
+    unsigned char* to = cairo_image_surface_get_data(copy);
+    const int toStride = cairo_image_surface_get_stride(copy);
+    for (int y = 0; y < ctx->height; ++y)
+        std::memcpy(to + y * toStride, from + y * fromStride,
+                    static_cast<std::size_t>(ctx->width) * 4);
+    cairo_surface_mark_dirty(copy);
+    Image* image = new Image();
+    image->surface = copy;
+    return image;
+}
+
+void release(Context* ctx) {
+    if (!ctx)
+        return;
+    if (ctx->bitmap && ctx->layout == BitmapLayout::alphaLast && !ctx->ownData)
+        syncOut(ctx); // the caller's memory keeps what was drawn
+    cairo_destroy(ctx->cr);
+    cairo_surface_destroy(ctx->surface);
+    std::free(ctx->ownData);
+    delete ctx;
+}
+
+int imageWidth(const Image* image) {
+    return image ? cairo_image_surface_get_width(image->surface) : 0;
+}
+int imageHeight(const Image* image) {
+    return image ? cairo_image_surface_get_height(image->surface) : 0;
+}
+
+void release(Image* image) {
+    if (!image)
+        return;
+    cairo_surface_destroy(image->surface);
+    delete image;
+}
+
+void saveGState(Context* ctx) {
+    if (!ctx)
+        return;
+    ctx->saved.push_back(ctx->state);
+    cairo_save(ctx->cr);
+}
+
+void restoreGState(Context* ctx) {
+    if (!ctx || ctx->saved.empty())
+        return;
+    ctx->state = std::move(ctx->saved.back());
+    ctx->saved.pop_back();
+    cairo_restore(ctx->cr);
+}
+
+Transform getCTM(const Context* ctx) {
+    if (!ctx)
+        return identityTransform();
+    if (ctx->state.singular)
+        return ctx->state.singularCTM;
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx->cr, &m);
+    return fromCairo(m);
+}
+
+void concatCTM(Context* ctx, const Transform& t) {
+    if (ctx)
+        setCTM(ctx, concatenated(t, getCTM(ctx)));
+}
+
+void translateCTM(Context* ctx, double dx, double dy) {
+    concatCTM(ctx, Transform{1, 0, 0, 1, dx, dy});
+}
+
+void scaleCTM(Context* ctx, double sx, double sy) {
+    concatCTM(ctx, Transform{sx, 0, 0, sy, 0, 0});
+}
+
+void setShouldAntialias(Context* ctx, bool antialias) {
+    if (ctx)
+        cairo_set_antialias(ctx->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void setBlendMode(Context* ctx, BlendMode mode) {
+    if (ctx)
+        cairo_set_operator(ctx->cr,
+                           mode == BlendMode::copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+}
+
+void clipToRect(Context* ctx, Rect r) {
+    if (!ctx || ctx->state.singular)
+        return;
+    const bool finite = std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+                        std::isfinite(r.size.width) && std::isfinite(r.size.height);
+    cairo_new_path(ctx->cr);
+    if (finite)
+        cairo_rectangle(ctx->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_clip(ctx->cr); // a non-finite rectangle clips everything away
+}
+
+void clip(Context* ctx) {
+    if (!ctx)
+        return;
+    if (!ctx->state.singular) {
+        if (!ctx->path.outlines.empty())
+            ctx->state.strokeClips.push_back(ctx->path.outlines);
+        if (!ctx->path.elements.empty() || ctx->path.outlines.empty()) {
+            cairo_t* cr = ctx->cr;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_new_path(cr);
+            appendElements(cr, ctx->path.elements);
+            cairo_restore(cr); // the path survives restore; the clip is taken in device space
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_clip(cr);
+        }
+    }
+    ctx->path = Path();
+}
+
+Rect clipBoundingBox(const Context* ctx) {
+    if (!ctx)
+        return nullRect();
+    double x1, y1, x2, y2;
+    cairo_clip_extents(ctx->cr, &x1, &y1, &x2, &y2);
+    const Transform toUser = inverted(getCTM(ctx));
+    for (const auto& outlines : ctx->state.strokeClips) {
+        Path p;
+        p.outlines = outlines;
+        const Rect device = boundingBox(&p);
+        if (isNullRect(device))
+            return Rect{};
+        Path corners;
+        addRect(&corners, &toUser, device);
+        const Rect user = boundingBox(&corners);
+        x1 = std::max(x1, user.origin.x);
+        y1 = std::max(y1, user.origin.y);
+        x2 = std::min(x2, user.origin.x + user.size.width);
+        y2 = std::min(y2, user.origin.y + user.size.height);
+    }
+    if (x2 <= x1 || y2 <= y1)
+        return Rect{};
+    return Rect{{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
+void beginPath(Context* ctx) {
+    if (ctx)
+        ctx->path = Path();
+}
+
+void addPath(Context* ctx, const Path* path) {
+    if (!ctx || !path)
+        return;
+    const Transform ctm = getCTM(ctx);
+    addPath(&ctx->path, &ctm, path);
+}
+
+void replacePathWithStrokedPath(Context* ctx) {
+    if (!ctx || ctx->path.elements.empty())
+        return;
+    const Transform ctm = getCTM(ctx);
+    const Transform toUser = inverted(ctm);
+    Path* user = createCopyByTransformingPath(&ctx->path, &toUser);
+    StrokeOutline outline{user->elements, ctx->state.line, ctm};
+    release(user);
+    ctx->path = Path();
+    ctx->path.outlines.push_back(std::move(outline));
+}
+
+Path* copyPath(const Context* ctx) {
+    if (!ctx)
+        return createMutablePath();
+    const Transform toUser = inverted(getCTM(ctx));
+    return createCopyByTransformingPath(&ctx->path, &toUser);
+}
+
+void setLineWidth(Context* ctx, double width) {
+    if (ctx)
+        ctx->state.line.width = std::isfinite(width) && width >= 0 ? width : 1;
+}
+
+void setLineCap(Context* ctx, LineCap cap) {
+    if (ctx)
+        ctx->state.line.cap = cap;
+}
+
+void setLineJoin(Context* ctx, LineJoin join) {
+    if (ctx)
+        ctx->state.line.join = join;
+}
+
+void setMiterLimit(Context* ctx, double limit) {
+    if (ctx && std::isfinite(limit) && limit >= 1)
+        ctx->state.line.miterLimit = limit;
+}
+
+void setFillColor(Context* ctx, const Color* color) {
+    if (ctx)
+        colorComponents(color, ctx->state.fill);
+}
+
+void useFillColor(Context* ctx) {
+    const double* c = ctx->state.fill;
+    cairo_set_source_rgba(ctx->cr, c[0], c[1], c[2], c[3]);
+}
+
+void fillPath(Context* ctx) {
+    if (!ctx)
+        return;
+    paintDevicePath(ctx, ctx->path);
+    ctx->path = Path();
+}
+
+void fillRect(Context* ctx, Rect rect) {
+    if (!ctx)
+        return;
+    Path device;
+    const Transform ctm = getCTM(ctx);
+    addRect(&device, &ctm, rect);
+    paintDevicePath(ctx, device);
+}
+
+void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
+                        unsigned options) {
+    if (!ctx || !gradient || gradient->stops.empty())
+        return;
+    paintPattern(ctx, withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y),
+                                gradient, options));
+}
+
+void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCenter,
+                        double startRadius, Point endCenter, double endRadius, unsigned options) {
+    if (!ctx || !gradient || gradient->stops.empty() || !(startRadius >= 0) || !(endRadius >= 0))
+        return;
+    paintPattern(ctx,
+                 withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,
+                                                       endCenter.x, endCenter.y, endRadius),
+                           gradient, options));
+}
+
+void drawImage(Context* ctx, Rect rect, const Image* image) {
+    if (!ctx || !image || ctx->state.singular)
+        return;
+    const int w = imageWidth(image), h = imageHeight(image);
+    if (w < 1 || h < 1 || !(rect.size.width != 0) || !(rect.size.height != 0) ||
+        !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height) ||
+        !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y))
+        return;
+    cairo_t* cr = ctx->cr;
+    cairo_save(cr);
+    // Row 0 of the image is its top: at the rectangle's largest y in a y-up space.
+    cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
+    cairo_scale(cr, rect.size.width / w, -rect.size.height / h);
+    cairo_set_source_surface(cr, image->surface, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    throughClips(ctx, 0, [&] {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_fill(cr);
+    });
+    cairo_restore(cr);
+}
+
+void setTextMatrix(Context* ctx, const Transform& matrix) {
+    if (ctx)
+        ctx->textMatrix = matrix;
+}
+
+Transform textMatrix(const Context* ctx) {
+    return ctx ? ctx->textMatrix : identityTransform();
+}
+
+void setTextPosition(Context* ctx, double x, double y) {
+    if (ctx)
+        ctx->textPosition = Point{x, y};
+}
+
+Point textPosition(const Context* ctx) {
+    return ctx ? ctx->textPosition : Point{};
+}
+
+} // namespace zel::platform

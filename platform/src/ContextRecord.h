@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PathRecord.h"
+#include "zel/platform/Context.h"
+
+#include <cairo.h>
+#include <vector>
+
+namespace zel::platform {
+
+struct GState {
+    double fill[4] = {0, 0, 0, 1};
+    StrokeStyle line;
+    // Clips to stroke outlines, in device space; the drawing is stroked through each.
+    std::vector<std::vector<StrokeOutline>> strokeClips;
+    // A transform that cannot be inverted draws nothing; cairo never sees it.
+    bool singular = false;
+    Transform singularCTM;
+};
+
+struct Context {
+    cairo_t* cr = nullptr;
+    cairo_surface_t* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    bool bitmap = false;
+    BitmapLayout layout = BitmapLayout::alphaFirstLittleEndian;
+    unsigned char* data = nullptr; // the caller's or own memory in `layout`
+    unsigned char* ownData = nullptr;
+    std::size_t bytesPerRow = 0;
+
+    GState state;
+    std::vector<GState> saved;
+    Path path; // device space
+    Transform textMatrix;
+    Point textPosition;
+};
+
+// A context drawing on an existing cairo context (a view's surface); the caller keeps
+// ownership of `cr`, which must outlive the returned context.
+Context* createContextForCairo(cairo_t* cr, int width, int height);
+// Sets the fill colour of the state as cairo's source.
+void useFillColor(Context* context);
+
+} // namespace zel::platform

@@ -1,0 +1,298 @@
+#include "Pixels.h"
+#include "zel/platform/Color.h"
+#include "zel/platform/Context.h"
+#include "zel/platform/Gradient.h"
+#include "zel/platform/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace zel::platform;
+
+namespace {
+
+// Paints in a y-down 100 x 100 bitmap, the way the drawing layer above uses one.
+class DrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ctx = topDownBitmap(100, 100); }
+    void TearDown() override { release(ctx); }
+
+    void fill(double r, double g, double b, double a) {
+        const double rgba[4] = {r, g, b, a};
+        ColorSpace* space = createDeviceRGBColorSpace();
+        Color* color = createColor(space, rgba);
+        setFillColor(ctx, color);
+        release(color);
+        release(space);
+    }
+
+    Gradient* twoStops(const double first[4], const double last[4]) {
+        double components[8];
+        std::memcpy(components, first, sizeof(double) * 4);
+        std::memcpy(components + 4, last, sizeof(double) * 4);
+        ColorSpace* space = createDeviceRGBColorSpace();
+        Gradient* g = createGradientWithColorComponents(space, components, nullptr, 2);
+        release(space);
+        return g;
+    }
+
+    // Strokes a polyline through the platform's stroke-to-path and fills the outline.
+    void strokePolyline(std::initializer_list<Point> points, double width, LineCap cap) {
+        Path* path = createMutablePath();
+        bool first = true;
+        for (Point p : points) {
+            if (first)
+                moveTo(path, nullptr, p.x, p.y);
+            else
+                addLineTo(path, nullptr, p.x, p.y);
+            first = false;
+        }
+        saveGState(ctx);
+        setLineWidth(ctx, width);
+        setLineCap(ctx, cap);
+        setLineJoin(ctx, cap == LineCap::round ? LineJoin::round : LineJoin::miter);
+        addPath(ctx, path);
+        replacePathWithStrokedPath(ctx);
+        Path* outline = copyPath(ctx);
+        beginPath(ctx);
+        addPath(ctx, outline);
+        fillPath(ctx);
+        restoreGState(ctx);
+        release(outline);
+        release(path);
+    }
+
+    Context* ctx = nullptr;
+};
+
+const double kRed[4] = {1, 0, 0, 1};
+const double kBlue[4] = {0, 0, 1, 1};
+
+TEST_F(DrawingTest, LinearGradientKeepsEndColoursPastBothEnds) {
+    Gradient* g = twoStops(kRed, kBlue);
+    saveGState(ctx);
+    clipToRect(ctx, Rect{{0, 0}, {100, 100}});
+    drawLinearGradient(ctx, g, Point{0, 30}, Point{0, 70},
+                       kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+    restoreGState(ctx);
+    release(g);
+
+    struct Case {
+        int row;
+        Rgba expected;
+    } cases[] = {{1, {255, 0, 0, 255}},
+                 {29, {255, 0, 0, 255}},
+                 {50, {128, 0, 127, 255}},
+                 {71, {0, 0, 255, 255}},
+                 {98, {0, 0, 255, 255}}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(pixelAt(ctx, 50, c.row), c.expected, 4))
+            << "row " << c.row << " " << pixelAt(ctx, 50, c.row);
+}
+
+TEST_F(DrawingTest, GradientWithManyUnevenStops) {
+    const double components[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+    const double locations[3] = {0, 0.25, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Gradient* g = createGradientWithColorComponents(space, components, locations, 3);
+    release(space);
+    drawLinearGradient(ctx, g, Point{0, 0}, Point{100, 0}, kGradientDrawsAfterEnd);
+    release(g);
+    EXPECT_TRUE(near(pixelAt(ctx, 25, 50), {0, 255, 0, 255}, 6)) << pixelAt(ctx, 25, 50);
+    EXPECT_TRUE(near(pixelAt(ctx, 99, 50), {0, 0, 255, 255}, 6)) << pixelAt(ctx, 99, 50);
+}
+
+TEST_F(DrawingTest, RadialGradientShowsCentreAndSurround) {
+    Gradient* g = twoStops(kRed, kBlue);
+    // The ellipse inscribed in (20, 20, 60, 40) becomes the unit circle; centre at (35, 40).
+    saveGState(ctx);
+    translateCTM(ctx, 50, 40);
+    scaleCTM(ctx, 30, 20);
+    drawRadialGradient(ctx, g, Point{-0.5, 0}, 0, Point{0, 0}, 1, kGradientDrawsAfterEnd);
+    restoreGState(ctx);
+    release(g);
+    EXPECT_TRUE(near(pixelAt(ctx, 35, 40), {255, 0, 0, 255}, 10)) << pixelAt(ctx, 35, 40);
+    for (auto [x, row] : {std::pair{81, 40}, {50, 61}, {2, 2}, {98, 98}})
+        EXPECT_EQ(pixelAt(ctx, x, row), (Rgba{0, 0, 255, 255})) << x << "," << row;
+}
+
+TEST_F(DrawingTest, RoundCapsReachHalfTheWidthPastTheEndButtCapsStopFlush) {
+    fill(0, 0, 0, 1);
+    strokePolyline({{20, 30}, {60, 30}}, 9, LineCap::round);
+    strokePolyline({{20, 70}, {60, 70}}, 9, LineCap::butt);
+    EXPECT_EQ(pixelAt(ctx, 63, 30).a, 255); // inside the half disc
+    EXPECT_EQ(pixelAt(ctx, 65, 30).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 59, 70).a, 255);
+    EXPECT_EQ(pixelAt(ctx, 61, 70).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 17, 30).a, 255);
+    EXPECT_EQ(pixelAt(ctx, 18, 70).a, 0);
+}
+
+TEST_F(DrawingTest, TranslucentSelfCrossingStrokeHasOneUniformAlpha) {
+    fill(1, 0, 0, 0.5);
+    strokePolyline({{10, 50}, {90, 50}, {90, 20}, {50, 20}, {50, 90}}, 6, LineCap::butt);
+    const Rgba single = pixelAt(ctx, 30, 50);
+    const Rgba crossing = pixelAt(ctx, 50, 50);
+    EXPECT_NEAR(single.a, 128, 1);
+    EXPECT_EQ(crossing, single);
+}
+
+TEST_F(DrawingTest, GradientPenPaintsOnlyTheStrokedArea) {
+    Path* line = createMutablePath();
+    moveTo(line, nullptr, 10, 50);
+    addLineTo(line, nullptr, 90, 50);
+    setLineWidth(ctx, 10);
+    addPath(ctx, line);
+    replacePathWithStrokedPath(ctx);
+    Path* outline = copyPath(ctx);
+    release(line);
+
+    Gradient* g = twoStops(kRed, kBlue);
+    saveGState(ctx);
+    beginPath(ctx);
+    addPath(ctx, outline);
+    clip(ctx);
+    const Rect box = clipBoundingBox(ctx);
+    drawLinearGradient(ctx, g, Point{10, 0}, Point{90, 0},
+                       kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+    restoreGState(ctx);
+    release(g);
+    release(outline);
+
+    EXPECT_NEAR(box.origin.y, 45, 0.5);
+    EXPECT_NEAR(box.size.height, 10, 1);
+    EXPECT_TRUE(near(pixelAt(ctx, 12, 50), {248, 0, 6, 255}, 6)) << pixelAt(ctx, 12, 50);
+    EXPECT_TRUE(near(pixelAt(ctx, 88, 50), {6, 0, 248, 255}, 6)) << pixelAt(ctx, 88, 50);
+    EXPECT_EQ(pixelAt(ctx, 50, 40).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 50, 60).a, 0);
+}
+
+TEST_F(DrawingTest, CopyModeClearInsideClipLeavesOutsideUntouched) {
+    fill(0, 0, 1, 1);
+    fillRect(ctx, Rect{{0, 0}, {100, 100}});
+    saveGState(ctx);
+    clipToRect(ctx, Rect{{20, 20}, {30, 30}});
+    setBlendMode(ctx, BlendMode::copy);
+    fill(0, 0, 0, 0);
+    fillRect(ctx, clipBoundingBox(ctx));
+    restoreGState(ctx);
+    EXPECT_EQ(pixelAt(ctx, 30, 30), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(pixelAt(ctx, 49, 49), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(pixelAt(ctx, 50, 50), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(ctx, 10, 30), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(DrawingTest, ClipBoundingBoxIsInUserSpace) {
+    const Rect all = clipBoundingBox(ctx);
+    EXPECT_DOUBLE_EQ(all.size.width, 100);
+    saveGState(ctx);
+    scaleCTM(ctx, 2, 2);
+    clipToRect(ctx, Rect{{5, 10}, {100, 100}});
+    const Rect box = clipBoundingBox(ctx);
+    restoreGState(ctx);
+    EXPECT_DOUBLE_EQ(box.origin.x, 5);
+    EXPECT_DOUBLE_EQ(box.origin.y, 10);
+    EXPECT_DOUBLE_EQ(box.size.width, 45);
+    EXPECT_DOUBLE_EQ(box.size.height, 40);
+    EXPECT_DOUBLE_EQ(clipBoundingBox(ctx).size.height, 100);
+}
+
+TEST_F(DrawingTest, NonZeroWindingFillsOverlappingFiguresOnce) {
+    fill(0, 1, 0, 0.5);
+    Path* path = createPathWithRect(Rect{{10, 10}, {50, 50}}, nullptr);
+    addRect(path, nullptr, Rect{{30, 30}, {50, 50}});
+    addPath(ctx, path);
+    fillPath(ctx);
+    release(path);
+    EXPECT_EQ(pixelAt(ctx, 40, 40), pixelAt(ctx, 15, 15));
+    EXPECT_NEAR(pixelAt(ctx, 40, 40).a, 128, 1);
+}
+
+TEST(BitmapTest, ImageDrawnUprightThroughTheFlips) {
+    // A y-down drawing with red on top and blue below, snapshot, drawn into a y-down target
+    // through "translate by the height, scale y by -1", must still have red on top.
+    Context* offscreen = topDownBitmap(20, 40);
+    const double red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* r = createColor(space, red);
+    Color* b = createColor(space, blue);
+    setFillColor(offscreen, r);
+    fillRect(offscreen, Rect{{0, 0}, {20, 10}});
+    setFillColor(offscreen, b);
+    fillRect(offscreen, Rect{{0, 10}, {20, 30}});
+    Image* image = createImage(offscreen);
+    setFillColor(offscreen, r);
+    fillRect(offscreen, Rect{{0, 0}, {20, 40}}); // a snapshot does not follow later drawing
+
+    Context* target = topDownBitmap(20, 40);
+    saveGState(target);
+    translateCTM(target, 0, 40);
+    scaleCTM(target, 1, -1);
+    drawImage(target, Rect{{0, 0}, {20, 40}}, image);
+    restoreGState(target);
+
+    EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(target, 10, 30), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(imageWidth(image), 20);
+    EXPECT_EQ(imageHeight(image), 40);
+    release(image);
+    release(target);
+    release(offscreen);
+    release(r);
+    release(b);
+    release(space);
+}
+
+TEST(BitmapTest, PixelByteOrderOfBothLayouts) {
+    struct Case {
+        BitmapLayout layout;
+        unsigned char bytes[4];
+    } cases[] = {{BitmapLayout::alphaFirstLittleEndian, {0x00, 0x00, 0xFF, 0xFF}},
+                 {BitmapLayout::alphaLast, {0xFF, 0x00, 0x00, 0xFF}}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> memory(4 * 4 * 3, 0x11); // rows of 16 bytes, 3 rows
+        Context* ctx = createBitmapContext(memory.data(), 2, 3, 16, c.layout);
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(bitmapData(ctx), memory.data());
+        // Top-left pixel in the y-up default space is at y = height - 1.
+        const double red[4] = {1, 0, 0, 1};
+        ColorSpace* space = createDeviceRGBColorSpace();
+        Color* color = createColor(space, red);
+        setFillColor(ctx, color);
+        fillRect(ctx, Rect{{0, 2}, {1, 1}});
+        release(ctx); // the caller's memory holds the drawing after release
+        release(color);
+        release(space);
+        EXPECT_EQ(0, std::memcmp(memory.data(), c.bytes, 4)) << static_cast<int>(c.layout);
+        EXPECT_EQ(memory[8], 0x11); // padding past the row's pixels is left alone
+    }
+}
+
+TEST(BitmapTest, RefusesSizesThatMakeNoBitmap) {
+    struct Case {
+        int width, height;
+        std::size_t bytesPerRow;
+    } cases[] = {{0, 10, 0}, {10, -1, 0}, {10, 10, 39}, {10, 10, 42}, {1 << 20, 1 << 20, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            createBitmapContext(nullptr, c.width, c.height, c.bytesPerRow, BitmapLayout::alphaLast),
+            nullptr)
+            << c.width << "x" << c.height << " / " << c.bytesPerRow;
+}
+
+TEST(BitmapTest, SingularTransformDrawsNothingAndRestores) {
+    Context* ctx = topDownBitmap(10, 10);
+    saveGState(ctx);
+    scaleCTM(ctx, 0, 1);
+    fillRect(ctx, Rect{{0, 0}, {10, 10}});
+    restoreGState(ctx);
+    restoreGState(ctx); // unmatched: nothing happens
+    EXPECT_EQ(pixelAt(ctx, 5, 5).a, 0);
+    fillRect(ctx, Rect{{0, 0}, {10, 10}});
+    EXPECT_EQ(pixelAt(ctx, 5, 5).a, 255);
+    release(ctx);
+}
+
+} // namespace
