@@ -1,0 +1,252 @@
+#include "Component.h"
+
+#include "LegacyRangeParameter.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <bitset>
+
+namespace trv::vst3 {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr double kDefaultSampleRate = 44100.0;
+
+// Whether every sample of a channel is exactly zero; a NaN is not.
+template <typename Sample> bool isSilent(const Sample* channel, int32 count) {
+    for (int32 i = 0; i < count; ++i) {
+        if (!(channel[i] == Sample(0)))
+            return false;
+    }
+    return true;
+}
+
+template <typename Sample> Sample** channelsOf(AudioBusBuffers& bus);
+template <> Sample32** channelsOf<Sample32>(AudioBusBuffers& bus) {
+    return bus.channelBuffers32;
+}
+template <> Sample64** channelsOf<Sample64>(AudioBusBuffers& bus) {
+    return bus.channelBuffers64;
+}
+
+int speakerCount(SpeakerArrangement arrangement) {
+    return static_cast<int>(std::bitset<64>(arrangement).count());
+}
+
+} // namespace
+
+Component::Component()
+    : processor(kDefaultSampleRate), processorValues(kRuntimeDefaults),
+      controllerValues(kRuntimeDefaults) {}
+
+FUnknown* Component::createInstance(void* /*context*/) {
+    return static_cast<IAudioProcessor*>(new Component());
+}
+
+tresult PLUGIN_API Component::initialize(FUnknown* context) {
+    const tresult result = SingleComponentEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+
+    addAudioInput(u"Main Input", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    addAudioOutput(u"Output", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    addParameters();
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        if (Vst::Parameter* parameter = parameters.getParameter(kSlotIds[slot]))
+            parameter->setNormalized(kRuntimeDefaults.load(slot));
+    }
+    processorValues.assign(kRuntimeDefaults);
+    applyAllParameters(false);
+    return kResultOk;
+}
+
+void Component::addParameters() {
+    constexpr int32 automate = ParameterInfo::kCanAutomate;
+    constexpr int32 list = ParameterInfo::kCanAutomate | ParameterInfo::kIsList;
+
+    parameters.addParameter(
+        new Vst::Parameter(u"Preset", kPresetId, nullptr, 0.0, 1, ParameterInfo::kIsProgramChange));
+    parameters.addParameter(
+        new Vst::Parameter(u"Bypass", kBypassId, nullptr, 0.0, 1, list | ParameterInfo::kIsBypass));
+
+    struct Row {
+        const char16_t* title;
+        ParamID id;
+        const char16_t* units;
+        double minPlain;
+        double maxPlain;
+        double defaultPlain;
+        int32 stepCount;
+        int32 flags;
+        DisplayKind kind;
+    };
+    // Note the units' spacing: Input Gain and Mix carry a leading space, the others none.
+    static constexpr Row kRows[] = {
+        {u"Gain", 0, u"dB", 0.0, 36.0, 28.326102850357103, 0, automate, curvedGainDb},
+        {u"Body", 1, u"dB", -10.0, 0.0, -1.7499043792117703, 0, automate, bodyDb},
+        {u"Slay", 2, u"%", 0.0, 100.0, 100.0, 0, automate, percentDecimal},
+        {u"LoFi", 3, nullptr, 0.0, 1.0, 0.0, 1, list, onOff},
+        {u"Module On", 4, nullptr, 0.0, 1.0, 0.0, 1, list, onOff},
+        {u"Mix", 5, u" %", 0.0, 100.0, 100.0, 0, automate, percentInteger},
+        {u"Input Gain", 6, u" dB", -96.0, 24.0, 0.0, 0, automate, inputGainDb},
+        {u"Meter Mode", 7, nullptr, 0.0, 2.0, 1.0, 0, automate, meterModeName},
+    };
+    for (const Row& row : kRows) {
+        auto* parameter =
+            new LegacyRangeParameter(row.title, row.id, row.units, row.minPlain, row.maxPlain,
+                                     row.defaultPlain, row.stepCount, row.flags, kRootUnitId);
+        parameter->displayKind = row.kind;
+        parameters.addParameter(parameter);
+    }
+}
+
+tresult PLUGIN_API Component::setActive(TBool /*state*/) {
+    return kResultOk;
+}
+
+tresult PLUGIN_API Component::setupProcessing(ProcessSetup& setup) {
+    const tresult result = SingleComponentEffect::setupProcessing(setup);
+    if (result != kResultOk)
+        return result;
+    processor.reset(setup.sampleRate);
+    applyAllParameters(false);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Component::setProcessing(TBool /*state*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API Component::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
+        return kResultFalse;
+    const int channels = speakerCount(inputs[0]);
+    if (channels < 1 || channels > 2 || speakerCount(outputs[0]) != channels)
+        return kResultFalse;
+    return SingleComponentEffect::setBusArrangements(inputs, 1, outputs, 1);
+}
+
+tresult PLUGIN_API Component::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
+                                                                              : kResultFalse;
+}
+
+void Component::applyParameter(uint32 id, double value) {
+    const std::optional<std::size_t> slot = slotOf(id);
+    if (!slot)
+        return;
+    value = clampStored(value);
+    processorValues.store(*slot, value);
+    controllerValues.store(*slot, value);
+    if (id == kPresetId)
+        return;
+    if (id == kBypassId) {
+        processor.setBypass(value >= 0.5);
+        return;
+    }
+    processor.setParameter(static_cast<trv::Parameter>(id), value);
+}
+
+void Component::applyAllParameters(bool includeModuleOn) {
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        const uint32 id = kSlotIds[slot];
+        if (id == static_cast<uint32>(trv::Parameter::moduleOn) && !includeModuleOn)
+            continue;
+        applyParameter(id, processorValues.load(slot));
+    }
+}
+
+void Component::latchFinalParameterPoints(IParameterChanges* changes) {
+    if (!changes)
+        return;
+    const int32 queueCount = changes->getParameterCount();
+    for (int32 index = 0; index < queueCount; ++index) {
+        IParamValueQueue* queue = changes->getParameterData(index);
+        if (!queue)
+            continue;
+        const int32 pointCount = queue->getPointCount();
+        if (pointCount <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(pointCount - 1, offset, value) != kResultOk)
+            continue;
+        applyParameter(queue->getParameterId(), value);
+    }
+}
+
+tresult PLUGIN_API Component::process(ProcessData& data) {
+    // Parameters first: even a block that is refused or empty delivers its changes.
+    latchFinalParameterPoints(data.inputParameterChanges);
+    if (data.numSamples < 0)
+        return kInvalidArgument;
+    if (data.numSamples == 0)
+        return kResultOk;
+    if (!data.inputs || !data.outputs || data.numInputs != 1 || data.numOutputs != 1)
+        return kResultFalse;
+    switch (data.symbolicSampleSize) {
+    case kSample32:
+        return processTyped<Sample32>(data);
+    case kSample64:
+        return processTyped<Sample64>(data);
+    default:
+        return kResultFalse;
+    }
+}
+
+template <typename Sample> tresult Component::processTyped(ProcessData& data) {
+    AudioBusBuffers& input = data.inputs[0];
+    AudioBusBuffers& output = data.outputs[0];
+    const int32 channels = input.numChannels;
+    if (output.numChannels != channels || channels < 1 || channels > 2)
+        return kResultFalse;
+    Sample** in = channelsOf<Sample>(input);
+    Sample** out = channelsOf<Sample>(output);
+    if (!in || !out)
+        return kInvalidArgument;
+    for (int32 c = 0; c < channels; ++c) {
+        if (!in[c] || !out[c])
+            return kInvalidArgument;
+    }
+
+    const auto frames = static_cast<std::size_t>(data.numSamples);
+    if (channels == 2)
+        processor.processStereo(in[0], in[1], out[0], out[1], frames);
+    else
+        processor.processMono(in[0], out[0], frames);
+
+    if (processorValues.load(*slotOf(kBypassId)) >= 0.5) {
+        output.silenceFlags = input.silenceFlags;
+    } else {
+        uint64 flags = 0;
+        for (int32 c = 0; c < channels; ++c) {
+            if (isSilent(out[c], data.numSamples))
+                flags |= uint64(1) << c;
+        }
+        output.silenceFlags = flags;
+    }
+    return kResultOk;
+}
+
+template tresult Component::processTyped<Sample32>(ProcessData& data);
+template tresult Component::processTyped<Sample64>(ProcessData& data);
+
+tresult PLUGIN_API Component::setParamNormalized(ParamID id, ParamValue value) {
+    const tresult result = EditControllerEx1::setParamNormalized(id, value);
+    const std::optional<std::size_t> slot = slotOf(id);
+    if (slot && result == kResultOk)
+        controllerValues.store(*slot, clampStored(value));
+    return result;
+}
+
+ParamValue PLUGIN_API Component::getParamNormalized(ParamID id) {
+    if (const std::optional<std::size_t> slot = slotOf(id))
+        return controllerValues.load(*slot);
+    return EditControllerEx1::getParamNormalized(id);
+}
+
+} // namespace trv::vst3
