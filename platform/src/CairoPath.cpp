@@ -36,6 +36,21 @@ void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style) {
     cairo_set_miter_limit(cr, style.miterLimit);
 }
 
+void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines) {
+    for (const StrokeOutline& o : outlines) {
+        cairo_save(cr);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, o.toPath.a, o.toPath.b, o.toPath.c, o.toPath.d, o.toPath.tx,
+                          o.toPath.ty);
+        cairo_set_matrix(cr, &m);
+        cairo_new_path(cr);
+        appendElements(cr, o.elements);
+        applyStrokeStyle(cr, o.style);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
 namespace {
 
 struct CairoDeleter {
@@ -47,7 +62,8 @@ struct CairoDeleter {
     }
 };
 
-// A context that is never painted, for geometry questions; made once per process.
+} // namespace
+
 cairo_t* measuringContext() {
     static std::unique_ptr<cairo_t, CairoDeleter> context = [] {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -57,8 +73,6 @@ cairo_t* measuringContext() {
     }();
     return context.get();
 }
-
-} // namespace
 
 Rect strokeOutlineBounds(const StrokeOutline& outline) {
     cairo_t* cr = measuringContext();

@@ -9,6 +9,10 @@ namespace zel::platform {
 // Replays path elements onto the cairo context's current path, under its current matrix.
 void appendElements(cairo_t* cr, const std::vector<PathElement>& elements);
 void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style);
+// Strokes each outline's path with its pen, under its transform, with the current source.
+void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines);
+// A context that is never painted, for geometry questions; made once per process.
+cairo_t* measuringContext();
 // The bounds, in the outline's path space, of the area the outline covers.
 Rect strokeOutlineBounds(const StrokeOutline& outline);
 

@@ -51,32 +51,6 @@ void syncOut(Context* ctx) {
                     ctx->width, ctx->height);
 }
 
-void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines) {
-    for (const StrokeOutline& o : outlines) {
-        cairo_save(cr);
-        const cairo_matrix_t m = toCairo(o.toPath);
-        cairo_set_matrix(cr, &m);
-        cairo_new_path(cr);
-        appendElements(cr, o.elements);
-        applyStrokeStyle(cr, o.style);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    }
-}
-
-// Runs `draw` so that it only reaches the pixels inside every stroke-outline clip: the
-// drawing goes into a group that then paints through the outline's stroke.
-template <typename Draw> void throughClips(Context* ctx, std::size_t level, const Draw& draw) {
-    if (level == ctx->state.strokeClips.size()) {
-        draw();
-        return;
-    }
-    cairo_push_group(ctx->cr);
-    throughClips(ctx, level + 1, draw);
-    cairo_pop_group_to_source(ctx->cr);
-    strokeOutlines(ctx->cr, ctx->state.strokeClips[level]);
-}
-
 // Fills a device-space path with the current source: figures by non-zero winding, each
 // stroke outline by stroking its path; a mix of them paints their union once.
 void fillDevicePath(cairo_t* cr, const Path& path) {

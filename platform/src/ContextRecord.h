@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CairoPath.h"
 #include "PathRecord.h"
 #include "zel/platform/Context.h"
 
@@ -39,6 +40,19 @@ struct Context {
 // A context drawing on an existing cairo context (a view's surface); the caller keeps
 // ownership of `cr`, which must outlive the returned context.
 Context* createContextForCairo(cairo_t* cr, int width, int height);
+// Runs `draw` so that it only reaches the pixels inside every stroke-outline clip: the
+// drawing goes into a group that then paints through the outline's stroke.
+template <typename Draw> void throughClips(Context* ctx, std::size_t level, const Draw& draw) {
+    if (level == ctx->state.strokeClips.size()) {
+        draw();
+        return;
+    }
+    cairo_push_group(ctx->cr);
+    throughClips(ctx, level + 1, draw);
+    cairo_pop_group_to_source(ctx->cr);
+    strokeOutlines(ctx->cr, ctx->state.strokeClips[level]);
+}
+
 // Sets the fill colour of the state as cairo's source.
 void useFillColor(Context* context);
 

@@ -1,0 +1,230 @@
+#include "Pixels.h"
+#include "zel/platform/Color.h"
+#include "zel/platform/Font.h"
+#include "zel/platform/Path.h"
+#include "zel/platform/TextLine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace zel::platform;
+
+namespace {
+
+const std::string kFonts = ZTV_TEST_FONTS_DIR;
+
+// Reads metrics straight from a bundled font file, independently of the text layer.
+class FontFile {
+public:
+    explicit FontFile(const std::string& name) {
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, (kFonts + "/" + name).c_str(), 0, &face);
+    }
+    ~FontFile() {
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    bool ok() const { return face != nullptr; }
+    double perUnit(double size) const { return size / face->units_per_EM; }
+    double advance(char32_t c, double size) const {
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE);
+        return face->glyph->metrics.horiAdvance * perUnit(size);
+    }
+    unsigned glyph(char32_t c) const { return FT_Get_Char_Index(face, c); }
+    double ascender(double size) const {
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+        return hhea->Ascender * perUnit(size);
+    }
+    double descender(double size) const {
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+        return -hhea->Descender * perUnit(size);
+    }
+
+private:
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+class TextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setBundledFontFolder(kFonts); }
+
+    static Font* font(const std::u16string& name, double size) {
+        return createFontWithName(name.data(), name.size(), size);
+    }
+    static double width(const std::u16string& text, const Font* f) {
+        TextLine* line = createTextLine(text.data(), text.size(), TextAttributes{f, nullptr});
+        const double w = typographicBounds(line).width;
+        release(line);
+        return w;
+    }
+};
+
+TEST_F(TextTest, BundledFacesComeFromTheGivenFolder) {
+    EXPECT_EQ(bundledFontFolder(), kFonts);
+    std::vector<std::string> files = bundledFontFiles();
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], kFonts + "/Inter-Bold.otf");
+    EXPECT_EQ(files[1], kFonts + "/Inter-Light.otf");
+    EXPECT_EQ(files[2], kFonts + "/Inter-Regular.otf");
+}
+
+TEST_F(TextTest, WidthAndMetricsMatchTheBundledFontFiles) {
+    struct Case {
+        const char16_t* name;
+        const char* file;
+    } cases[] = {{kBundledFontRegular, "Inter-Regular.otf"},
+                 {kBundledFontLight, "Inter-Light.otf"},
+                 {kBundledFontBold, "Inter-Bold.otf"}};
+    for (const Case& c : cases) {
+        FontFile file(c.file);
+        ASSERT_TRUE(file.ok()) << c.file;
+        Font* f = font(c.name, 12);
+        EXPECT_EQ(fontFamilyName(f), u"Inter") << c.file;
+        EXPECT_DOUBLE_EQ(fontSize(f), 12);
+        EXPECT_NEAR(width(u"A", f), file.advance('A', 12), 1e-3) << c.file;
+        EXPECT_NEAR(width(u"mm", f), 2 * file.advance('m', 12), 1e-3) << c.file;
+        EXPECT_NEAR(fontAscent(f), file.ascender(12), 0.01) << c.file;
+        EXPECT_NEAR(fontDescent(f), file.descender(12), 0.01) << c.file;
+
+        TextLine* line = createTextLine(u"Hg", 2, TextAttributes{f, nullptr});
+        const TypographicBounds b = typographicBounds(line);
+        EXPECT_NEAR(b.ascent, fontAscent(f), 0.01);
+        EXPECT_NEAR(b.descent, fontDescent(f), 0.01);
+        release(line);
+        release(f);
+    }
+}
+
+TEST_F(TextTest, SegoeNamesFallBackToAFamilyWithoutSegoe) {
+    for (const std::u16string name : {u"Segoe UI", u"Segoe UI Light"}) {
+        Font* f = font(name, 12);
+        ASSERT_NE(f, nullptr);
+        const std::u16string family = fontFamilyName(f);
+        EXPECT_FALSE(family.empty());
+        EXPECT_EQ(family.find(u"Segoe"), std::u16string::npos);
+        release(f);
+    }
+}
+
+TEST_F(TextTest, BoldCopyIsTheBundledBoldFace) {
+    Font* regular = font(u"Inter", 20);
+    Font* bold = createCopyWithBoldTrait(regular, 20);
+    Font* shipped = font(kBundledFontBold, 20);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(fontFamilyName(bold), u"Inter");
+    EXPECT_DOUBLE_EQ(width(u"Vex", bold), width(u"Vex", shipped));
+    EXPECT_GT(width(u"Vex", bold), width(u"Vex", regular));
+    release(regular);
+    release(bold);
+    release(shipped);
+}
+
+TEST_F(TextTest, GlyphRunsCarryGlyphIdsAndPositions) {
+    FontFile file("Inter-Regular.otf");
+    Font* f = font(kBundledFontRegular, 10);
+    TextLine* line = createTextLine(u"HHm", 3, TextAttributes{f, nullptr});
+    ASSERT_EQ(glyphRunCount(line), 1u);
+    const GlyphRun* run = glyphRunAt(line, 0);
+    ASSERT_EQ(runGlyphCount(run), 3u);
+    EXPECT_EQ(fontFamilyName(runFont(run)), u"Inter");
+    EXPECT_EQ(runGlyphs(run)[0], file.glyph('H'));
+    EXPECT_EQ(runGlyphs(run)[2], file.glyph('m'));
+    EXPECT_DOUBLE_EQ(runPositions(run)[0].x, 0);
+    EXPECT_NEAR(runPositions(run)[1].x, file.advance('H', 10), 1e-3);
+    EXPECT_NEAR(runPositions(run)[2].x, 2 * file.advance('H', 10), 1e-3);
+    EXPECT_DOUBLE_EQ(runPositions(run)[2].y, 0);
+    release(line);
+    release(f);
+}
+
+TEST_F(TextTest, CharactersMissingFromTheFontGetTheirOwnRun) {
+    Font* f = font(kBundledFontRegular, 10);
+    const std::u16string text = u"A\u2603"; // a snowman: not in Inter
+    TextLine* line = createTextLine(text.data(), text.size(), TextAttributes{f, nullptr});
+    ASSERT_EQ(glyphRunCount(line), 2u);
+    EXPECT_EQ(fontFamilyName(runFont(glyphRunAt(line, 0))), u"Inter");
+    EXPECT_NE(fontFamilyName(runFont(glyphRunAt(line, 1))), u"Inter");
+    release(line);
+    release(f);
+}
+
+TEST_F(TextTest, OddTextGivesAClearResult) {
+    Font* f = font(kBundledFontRegular, 10);
+    TextLine* empty = createTextLine(u"", 0, TextAttributes{f, nullptr});
+    EXPECT_EQ(typographicBounds(empty).width, 0);
+    EXPECT_EQ(glyphRunCount(empty), 0u);
+    release(empty);
+    TextLine* none = createTextLine(nullptr, 5, TextAttributes{f, nullptr});
+    EXPECT_EQ(typographicBounds(none).width, 0);
+    release(none);
+    const char16_t lone[] = {u'A', 0xD800, u'B'};
+    TextLine* broken = createTextLine(lone, 3, TextAttributes{f, nullptr});
+    EXPECT_GT(typographicBounds(broken).width, width(u"AB", f));
+    release(broken);
+    TextLine* noFont = createTextLine(u"x", 1, TextAttributes{});
+    EXPECT_GT(typographicBounds(noFont).width, 0);
+    release(noFont);
+    release(f);
+}
+
+TEST_F(TextTest, GlyphOutlinesStandUprightOnTheBaseline) {
+    FontFile file("Inter-Regular.otf");
+    Font* f = font(kBundledFontRegular, 100);
+    Path* h = createPathForGlyph(f, file.glyph('H'), nullptr);
+    Path* p = createPathForGlyph(f, file.glyph('p'), nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(p, nullptr);
+    const Rect hb = boundingBox(h), pb = boundingBox(p);
+    EXPECT_NEAR(hb.origin.y, 0, 0.01);                    // sits on the baseline
+    EXPECT_NEAR(hb.origin.y + hb.size.height, 72.7, 1.5); // cap height above it (y up)
+    EXPECT_LT(pb.origin.y, -15);                          // the descender goes below
+    const Transform shift{1, 0, 0, 1, 10, 20};
+    Path* moved = createPathForGlyph(f, file.glyph('H'), &shift);
+    EXPECT_NEAR(boundingBox(moved).origin.y, 20, 0.01);
+    EXPECT_EQ(createPathForGlyph(f, file.glyph(' '), nullptr), nullptr);
+    release(moved);
+    release(h);
+    release(p);
+    release(f);
+}
+
+TEST_F(TextTest, DrawnLineIsUprightInColourAtTheTextPosition) {
+    // As the drawing layer draws a string: y-down bitmap, origin moved to the baseline,
+    // y flipped back up, text position (0, 0).
+    Context* ctx = topDownBitmap(60, 60);
+    Font* f = font(kBundledFontRegular, 40);
+    const double red[4] = {1, 0, 0, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* colour = createColor(space, red);
+    TextLine* line = createTextLine(u"L", 1, TextAttributes{f, colour});
+    saveGState(ctx);
+    translateCTM(ctx, 10, 50);
+    scaleCTM(ctx, 1, -1);
+    setTextMatrix(ctx, identityTransform());
+    setTextPosition(ctx, 0, 0);
+    drawLine(ctx, line);
+    restoreGState(ctx);
+
+    // The L's stem runs up from the baseline at row 50; its foot lies along the baseline.
+    const int stemX = 10 + 6, footX = 10 + 18;
+    EXPECT_EQ(pixelAt(ctx, stemX, 25), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, footX, 48), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, footX, 25).a, 0);
+    EXPECT_EQ(pixelAt(ctx, stemX, 55).a, 0);
+    release(line);
+    release(colour);
+    release(space);
+    release(f);
+    release(ctx);
+}
+
+} // namespace
