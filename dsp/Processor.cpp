@@ -1,6 +1,9 @@
 #include "Processor.h"
 
+#include "ChannelLanes.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace trv {
 
@@ -395,6 +398,163 @@ void Processor::processMono(const float* in, float* out, std::size_t count) {
     }
 }
 
+namespace {
+
+// flushSubnormal for values that cannot be negative or -0: smoother and meter values are sums of
+// products of non-negative terms.
+inline double flushNonNegative(double x) {
+    return x < Processor::kSmallestNormal ? 0.0 : x;
+}
+
+// A OnePole advanced over a block: the coefficient products are formed once, as the scalar tick
+// forms them every time.
+struct SmootherRun {
+    Processor::OnePole& smoother;
+    const double complement = 1.0 - smoother.coeff;
+    const double product = smoother.coeff * smoother.target;
+    double current = smoother.current;
+
+    double tick() {
+        current = flushNonNegative(complement * current + product);
+        return current;
+    }
+    ~SmootherRun() { smoother.current = current; }
+};
+
+struct MeterRun {
+    Processor::MeterEnvelope& meter;
+    const double attackComplement = 1.0 - meter.attackCoeff;
+    const double releaseComplement = 1.0 - meter.releaseCoeff;
+    double value = meter.value;
+
+    void tick(double x) {
+        x = std::fabs(x);
+        const bool rising = value < x;
+        value = flushNonNegative((rising ? attackComplement : releaseComplement) * value +
+                                 x * (rising ? meter.attackCoeff : meter.releaseCoeff));
+    }
+    ~MeterRun() { meter.value = value; }
+};
+
+template <typename Sample> Lanes loadFrame(const Sample* left, const Sample* right, std::size_t i) {
+    return Lanes::of(left[i], right[i]);
+}
+
+template <typename Sample> void storeFrame(Lanes out, Sample* left, Sample* right, std::size_t i) {
+    left[i] = static_cast<Sample>(out.left());
+    right[i] = static_cast<Sample>(out.right());
+}
+
+inline double mid(Lanes x) {
+    return (x.left() + x.right()) * 0.5;
+}
+
+// Calls run with the meter mode as a compile-time constant.
+template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
+    switch (mode) {
+    case 0:
+        return run(std::integral_constant<std::uint32_t, 0>{});
+    case 1:
+        return run(std::integral_constant<std::uint32_t, 1>{});
+    default:
+        return run(std::integral_constant<std::uint32_t, 2>{});
+    }
+}
+
+} // namespace
+
+// The module fully on with the lo-fi fade at rest (idle, or fully on): nothing switches for the
+// rest of the block, so both channels run in lanes with the state kept in registers. Each chunk
+// of frames goes through two passes, the detector side and then the drive side; every piece of
+// state still sees its frames in order, but the two halves' long dependency chains no longer
+// queue behind each other.
+template <bool kLoFi, std::uint32_t kMeterMode, typename Sample>
+void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                                Sample* outRight, std::size_t count) {
+    constexpr std::size_t kChunk = 64;
+    ChannelLanes lanes;
+    lanes.load(channels);
+    SmootherRun input{inputGainSmoother};
+    SmootherRun drive{driveSmoother};
+    SmootherRun mix{mixSmoother};
+    MeterRun meter{kMeterMode == 1 ? reductionMeter : levelMeter};
+    const Lanes bias = Lanes::both(slayBiasValue);
+    const double K = loFiFade / 2000.0;
+    const Lanes loFiKeep = Lanes::both(1.0 - K);
+    const Lanes loFiBlend = Lanes::both(K);
+    Lanes stage[kChunk]; // the input after the input gain, and the lo-fi crossfade if running
+    Lanes gain[kChunk];
+    Lanes in[kMeterMode == 0 && kLoFi ? kChunk : 1]; // the metered input, when it is not stage
+
+    for (std::size_t begin = 0; begin < count; begin += kChunk) {
+        const std::size_t n = count - begin < kChunk ? count - begin : kChunk;
+        const Sample* chunkLeft = inLeft + begin;
+        const Sample* chunkRight = inRight + begin;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Lanes dry = loadFrame(chunkLeft, chunkRight, i);
+            Lanes x = (dry * Lanes::both(input.tick())).flushed();
+            if constexpr (kLoFi) {
+                if constexpr (kMeterMode == 0) {
+                    in[i] = x;
+                }
+                const Lanes lofi = lanes.runLoFi(x);
+                x = (loFiKeep * x + loFiBlend * lofi).flushed();
+            }
+            stage[i] = x;
+            const Lanes shelf = lanes.detectorShelf.tick(x);
+            // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19, so
+            // the sum is either shelf itself or zero or far from the subnormal range.
+            gain[i] = lanes.detector.tick((shelf + bias).abs());
+        }
+        lanes.gain = gain[n - 1];
+        for (std::size_t i = 0; i < n; ++i) {
+            const Lanes dry = loadFrame(chunkLeft, chunkRight, i);
+            const Lanes driven = ((stage[i] * gain[i]) * Lanes::both(drive.tick())).flushed();
+            const Lanes y = lanes.bodyShelf.tick(driven);
+            // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half
+            // an ulp of 1, so the quotient is y itself, a normal number, or zero once the divisor
+            // overflows.
+            const Lanes shaped = y / ((Lanes::both(0.25) * y) * y + Lanes::both(1.0));
+            const double m = mix.tick();
+            const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * shaped).flushed();
+            if constexpr (kMeterMode == 0) {
+                meter.tick(mid(kLoFi ? in[i] : stage[i]));
+            } else if constexpr (kMeterMode == 1) {
+                meter.tick(mid(gain[i]));
+            } else {
+                meter.tick(mid(out));
+            }
+            storeFrame(out, outLeft + begin, outRight + begin, i);
+        }
+    }
+    lanes.store(channels);
+}
+
+// The module fully off: only the input gain, the mix and the meter run.
+template <std::uint32_t kMeterMode, typename Sample>
+void Processor::runIdleStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                              Sample* outRight, std::size_t count) {
+    SmootherRun input{inputGainSmoother};
+    SmootherRun mix{mixSmoother};
+    MeterRun meter{kMeterMode == 1 ? reductionMeter : levelMeter};
+    const double heldGain = (channels[0].gain + channels[1].gain) * 0.5;
+
+    for (std::size_t i = 0; i < count; ++i) {
+        const Lanes dry = loadFrame(inLeft, inRight, i);
+        const Lanes in = (dry * Lanes::both(input.tick())).flushed();
+        const double m = mix.tick();
+        const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * in).flushed();
+        if constexpr (kMeterMode == 0) {
+            meter.tick(mid(in));
+        } else if constexpr (kMeterMode == 1) {
+            meter.tick(heldGain);
+        } else {
+            meter.tick(mid(out));
+        }
+        storeFrame(out, outLeft, outRight, i);
+    }
+}
+
 template <typename Sample>
 void Processor::processStereoBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
                                    Sample* outRight, std::size_t count) {
@@ -402,10 +562,42 @@ void Processor::processStereoBlock(const Sample* inLeft, const Sample* inRight, 
         count == 0) {
         return;
     }
+    if (record.bypass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            outLeft[i] = inLeft[i];
+            outRight[i] = inRight[i];
+        }
+        return;
+    }
+    // Fades run frame by frame through the plain chain; once nothing is switching, the rest of
+    // the block goes through a lane kernel chosen for the settings.
     for (std::size_t i = 0; i < count; ++i) {
-        const Frame f = processFrame(inLeft[i], inRight[i], 2);
-        outLeft[i] = static_cast<Sample>(f.left);
-        outRight[i] = static_cast<Sample>(f.right);
+        const std::size_t rest = count - i;
+        const Sample* inL = inLeft + i;
+        const Sample* inR = inRight + i;
+        Sample* outL = outLeft + i;
+        Sample* outR = outRight + i;
+        const std::uint32_t mode = meterMode();
+        if (moduleFade <= 0) {
+            return withMeterMode(mode, [&](auto kMode) {
+                runIdleStereo<decltype(kMode)::value>(inL, inR, outL, outR, rest);
+            });
+        }
+        if (moduleOn && moduleFade >= kModuleFadeLength) {
+            if (loFiFade == 0) {
+                return withMeterMode(mode, [&](auto kMode) {
+                    runActiveStereo<false, decltype(kMode)::value>(inL, inR, outL, outR, rest);
+                });
+            }
+            if (loFiOn && loFiFade == kLoFiFadeLength) {
+                return withMeterMode(mode, [&](auto kMode) {
+                    runActiveStereo<true, decltype(kMode)::value>(inL, inR, outL, outR, rest);
+                });
+            }
+        }
+        const Frame f = processFrame(*inL, *inR, 2);
+        *outL = static_cast<Sample>(f.left);
+        *outR = static_cast<Sample>(f.right);
     }
 }
 

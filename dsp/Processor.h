@@ -207,6 +207,12 @@ private:
     void applyGain(double x);
     void applyLoFi(double x);
     void applyModuleOn(double x);
+    template <bool kLoFi, std::uint32_t kMeterMode, typename Sample>
+    void runActiveStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                         Sample* outRight, std::size_t count);
+    template <std::uint32_t kMeterMode, typename Sample>
+    void runIdleStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                       Sample* outRight, std::size_t count);
     template <typename Sample>
     void processStereoBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
                             Sample* outRight, std::size_t count);

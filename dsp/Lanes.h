@@ -1,0 +1,93 @@
+#pragma once
+
+#include <emmintrin.h>
+
+namespace trv {
+
+// Left and right channel values computed side by side in one SSE2 register. Every operation is
+// the plain IEEE double operation of scalar code, lane by lane, so results are bit-identical to
+// processing the channels one after the other.
+struct Lanes {
+    __m128d v;
+
+    static Lanes of(double left, double right) { return {_mm_set_pd(right, left)}; }
+    static Lanes both(double x) { return {_mm_set1_pd(x)}; }
+    static Lanes zero() { return {_mm_setzero_pd()}; }
+
+    double left() const { return _mm_cvtsd_f64(v); }
+    double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+
+    Lanes abs() const { return {_mm_andnot_pd(_mm_set1_pd(-0.0), v)}; }
+
+    // Nonzero magnitudes below the smallest normal double become +0; zeros of either sign,
+    // normal numbers, infinities and NaN pass unchanged.
+    Lanes flushed() const {
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+        const __m128d tiny =
+            _mm_and_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(2.2250738585072014e-308)),
+                       _mm_cmpneq_pd(v, _mm_setzero_pd()));
+        return {_mm_andnot_pd(tiny, v)};
+    }
+
+    // The same flush for values that cannot be negative or -0 (sums of products of non-negative
+    // terms): the sign and zero tests drop out.
+    Lanes flushedNonNegative() const {
+        return {_mm_andnot_pd(_mm_cmplt_pd(v, _mm_set1_pd(2.2250738585072014e-308)), v)};
+    }
+};
+
+struct LaneMask {
+    __m128d m;
+};
+
+inline Lanes operator+(Lanes a, Lanes b) {
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline Lanes operator-(Lanes a, Lanes b) {
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline Lanes operator*(Lanes a, Lanes b) {
+    return {_mm_mul_pd(a.v, b.v)};
+}
+inline Lanes operator/(Lanes a, Lanes b) {
+    return {_mm_div_pd(a.v, b.v)};
+}
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {_mm_cmplt_pd(a.v, b.v)};
+}
+inline LaneMask operator>(Lanes a, Lanes b) {
+    return {_mm_cmpgt_pd(a.v, b.v)};
+}
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {_mm_cmple_pd(a.v, b.v)};
+}
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {_mm_and_pd(a.m, b.m)};
+}
+
+// A negated mask, applied by operator& below as and-not.
+struct InvertedLaneMask {
+    __m128d m;
+};
+inline InvertedLaneMask operator!(LaneMask a) {
+    return {a.m};
+}
+
+// The lanes where the mask is set, zero elsewhere.
+inline Lanes operator&(Lanes a, LaneMask m) {
+    return {_mm_and_pd(m.m, a.v)};
+}
+inline Lanes operator&(Lanes a, InvertedLaneMask m) {
+    return {_mm_andnot_pd(m.m, a.v)};
+}
+
+inline Lanes select(LaneMask m, Lanes ifTrue, Lanes ifFalse) {
+    return {_mm_or_pd(_mm_and_pd(m.m, ifTrue.v), _mm_andnot_pd(m.m, ifFalse.v))};
+}
+
+// a > b ? a : b, lane by lane; b when either is NaN.
+inline Lanes greaterOr(Lanes a, Lanes b) {
+    return {_mm_max_pd(a.v, b.v)};
+}
+
+} // namespace trv
