@@ -203,28 +203,40 @@ std::size_t bitmapBytesPerRow(const Context* ctx) {
     return ctx && ctx->bitmap ? ctx->bytesPerRow : 0;
 }
 
-Image* createImage(Context* ctx) {
-    if (!ctx || !ctx->bitmap)
-        return nullptr;
-    cairo_surface_flush(ctx->surface);
-    cairo_surface_t* copy =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ctx->width, ctx->height);
+Image* createImageFromSurface(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
     }
     cairo_surface_flush(copy);
-    const unsigned char* from = cairo_image_surface_get_data(ctx->surface);
-    const int fromStride = cairo_image_surface_get_stride(ctx->surface);
+    const unsigned char* from = cairo_image_surface_get_data(surface);
+    const int fromStride = cairo_image_surface_get_stride(surface);
     unsigned char* to = cairo_image_surface_get_data(copy);
     const int toStride = cairo_image_surface_get_stride(copy);
-    for (int y = 0; y < ctx->height; ++y)
-        std::memcpy(to + y * toStride, from + y * fromStride,
-                    static_cast<std::size_t>(ctx->width) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(to + y * toStride, from + y * fromStride, static_cast<std::size_t>(width) * 4);
     cairo_surface_mark_dirty(copy);
     Image* image = new Image();
     image->surface = copy;
     return image;
+}
+
+Image* createImage(Context* ctx) {
+    if (!ctx || !ctx->bitmap)
+        return nullptr;
+    return createImageFromSurface(ctx->surface);
+}
+
+const void* imageData(const Image* image) {
+    return image ? cairo_image_surface_get_data(image->surface) : nullptr;
+}
+
+std::size_t imageBytesPerRow(const Image* image) {
+    return image ? static_cast<std::size_t>(cairo_image_surface_get_stride(image->surface)) : 0;
 }
 
 void release(Context* ctx) {

@@ -10,4 +10,7 @@ struct Image {
     cairo_surface_t* surface = nullptr; // ARGB32, owned
 };
 
+// A copy of an image surface's pixels; null when the copy cannot be made.
+Image* createImageFromSurface(cairo_surface_t* surface);
+
 } // namespace zel::platform

@@ -1,0 +1,236 @@
+#include "zel/platform/HeadlessViewService.h"
+#include "ContextRecord.h"
+#include "ImageRecord.h"
+#include "ViewTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace zel::platform {
+
+struct Timer {
+    double interval = 0;
+    double due = 0;
+    std::function<void()> action;
+};
+
+namespace {
+
+class HeadlessBackend final : public ViewTree, public HeadlessViewService {
+public:
+    ~HeadlessBackend() override {
+        for (auto& [host, surface] : surfaces_)
+            cairo_surface_destroy(surface);
+        for (auto& [host, window] : windows_)
+            delete window;
+    }
+
+    View* createHostView(Size size) override {
+        Window* window = new Window();
+        View* host = makeHostView(Rect{{0, 0}, size}, window);
+        windows_[host] = window;
+        return host;
+    }
+
+    void takeOutOfWindow(View* host) override {
+        if (!live(host) || !host->isHost || !host->hostWindow)
+            return;
+        host->hostWindow->firstResponder = nullptr;
+        host->hostWindow = nullptr;
+        notifyMoved(host);
+    }
+
+    Image* display(View* host) override {
+        if (!live(host) || !host->isHost)
+            return nullptr;
+        const int width = std::max(1, static_cast<int>(std::lround(host->frame.size.width)));
+        const int height = std::max(1, static_cast<int>(std::lround(host->frame.size.height)));
+        cairo_surface_t*& surface = surfaces_[host];
+        if (surface && (cairo_image_surface_get_width(surface) != width ||
+                        cairo_image_surface_get_height(surface) != height)) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+        if (!surface) {
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            markTree(host);
+        }
+        paintTree(surface, host, false);
+        return createImageFromSurface(surface);
+    }
+
+    void sendEvent(View* host, const Event& event) override {
+        if (!live(host) || !host->isHost)
+            return;
+        View* target = nullptr;
+        switch (event.type) {
+        case EventType::mouseDown:
+        case EventType::scrollWheel:
+            target = hitTest(host, event.locationInWindow);
+            if (event.type == EventType::mouseDown)
+                pressed_ = target;
+            break;
+        case EventType::mouseDragged:
+        case EventType::mouseUp:
+            target = live(pressed_) ? pressed_ : hitTest(host, event.locationInWindow);
+            if (event.type == EventType::mouseUp)
+                pressed_ = nullptr;
+            break;
+        case EventType::keyDown:
+            target = host->hostWindow ? host->hostWindow->firstResponder : nullptr;
+            if (!target) {
+                passed_.push_back(event);
+                return;
+            }
+            break;
+        }
+        if (!target || !target->delegate)
+            return;
+        ViewDelegate* d = target->delegate;
+        switch (event.type) {
+        case EventType::mouseDown:
+            d->mouseDown(event);
+            break;
+        case EventType::mouseDragged:
+            d->mouseDragged(event);
+            break;
+        case EventType::mouseUp:
+            d->mouseUp(event);
+            break;
+        case EventType::scrollWheel:
+            d->scrollWheel(event);
+            break;
+        case EventType::keyDown:
+            d->keyDown(event);
+            break;
+        }
+    }
+
+    void passKeyDown(View*, const Event& event) override { passed_.push_back(event); }
+    std::vector<Event> passedKeys() const override { return passed_; }
+
+    Timer* scheduleRepeatingTimer(double intervalSeconds, std::function<void()> action) override {
+        const double interval =
+            std::isfinite(intervalSeconds) ? std::max(intervalSeconds, 0.001) : 0.001;
+        timers_.push_back(
+            std::make_unique<Timer>(Timer{interval, now_ + interval, std::move(action)}));
+        return timers_.back().get();
+    }
+
+    void invalidate(Timer* timer) override {
+        for (auto& t : timers_)
+            if (t.get() == timer)
+                t->action = nullptr; // freed once no tick is running
+        purgeTimers();
+    }
+
+    void advanceClock(double seconds) override {
+        const double until = now_ + (std::isfinite(seconds) && seconds > 0 ? seconds : 0);
+        ++ticking_;
+        for (;;) {
+            Timer* next = nullptr;
+            for (auto& t : timers_)
+                if (t->action && t->due <= until && (!next || t->due < next->due))
+                    next = t.get();
+            if (!next)
+                break;
+            now_ = next->due;
+            next->due += next->interval;
+            auto action = next->action; // the action may invalidate its own timer
+            action();
+        }
+        --ticking_;
+        now_ = until;
+        purgeTimers();
+    }
+
+    double clock() const override { return now_; }
+
+    void postNotification(Notification name, const Window* window) override { post(name, window); }
+
+    void setMenuChooser(MenuChooser chooser) override { chooser_ = std::move(chooser); }
+
+    bool popUpMenu(Menu* menu, Point location, View* view, std::int64_t* chosenTag) override {
+        if (!menu || !live(view) || !chooser_)
+            return false;
+        std::vector<MenuItem> items;
+        for (const MenuItemRecord& r : menu->items)
+            items.push_back(MenuItem{r.title, r.tag, r.checked});
+        const int index = chooser_(items, location);
+        if (index < 0 || index >= static_cast<int>(items.size()))
+            return false;
+        if (chosenTag)
+            *chosenTag = items[index].tag;
+        return true;
+    }
+
+protected:
+    void viewReleasing(View* view) override {
+        if (pressed_ == view)
+            pressed_ = nullptr;
+        if (auto s = surfaces_.find(view); s != surfaces_.end()) {
+            cairo_surface_destroy(s->second);
+            surfaces_.erase(s);
+        }
+        if (auto w = windows_.find(view); w != windows_.end()) {
+            delete w->second;
+            windows_.erase(w);
+            view->hostWindow = nullptr;
+        }
+    }
+
+private:
+    void markTree(View* view) {
+        view->needsDisplay = true;
+        for (View* child : view->subviews)
+            markTree(child);
+    }
+
+    // Parents before children; a redrawn view has the views in front of it redrawn too.
+    void paintTree(cairo_surface_t* surface, View* view, bool parentDrawn) {
+        const bool draw = parentDrawn || view->needsDisplay;
+        if (draw && view->delegate) {
+            const Point origin = offsetInRoot(view);
+            cairo_t* cr = cairo_create(surface);
+            cairo_translate(cr, origin.x, origin.y);
+            cairo_rectangle(cr, 0, 0, view->frame.size.width, view->frame.size.height);
+            cairo_clip(cr);
+            Context* context = createContextForCairo(cr, static_cast<int>(view->frame.size.width),
+                                                     static_cast<int>(view->frame.size.height));
+            cairo_destroy(cr);
+            drawView(view, context);
+            platform::release(context);
+        }
+        view->needsDisplay = false;
+        const std::vector<View*> children = view->subviews;
+        for (View* child : children)
+            if (live(child))
+                paintTree(surface, child, draw && view->delegate);
+    }
+
+    void purgeTimers() {
+        if (ticking_)
+            return;
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                     [](const auto& t) { return !t->action; }),
+                      timers_.end());
+    }
+
+    std::map<View*, Window*> windows_;
+    std::map<View*, cairo_surface_t*> surfaces_;
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<Event> passed_;
+    View* pressed_ = nullptr;
+    MenuChooser chooser_;
+    double now_ = 0;
+    int ticking_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<HeadlessViewService> HeadlessViewService::create() {
+    return std::make_unique<HeadlessBackend>();
+}
+
+} // namespace zel::platform

@@ -1,0 +1,251 @@
+#include "ViewTree.h"
+
+#include <algorithm>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace zel::platform {
+
+bool ViewService::isMainThread() const {
+    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
+
+ViewTree::~ViewTree() {
+    for (const View* v : views_)
+        delete v;
+}
+
+View* ViewTree::createView(Rect frame, ViewDelegate* delegate) {
+    View* view = new View();
+    view->frame = frame;
+    view->delegate = delegate;
+    views_.insert(view);
+    return view;
+}
+
+View* ViewTree::makeHostView(Rect frame, Window* window) {
+    View* view = createView(frame, nullptr);
+    view->isHost = true;
+    view->hostWindow = window;
+    return view;
+}
+
+void ViewTree::release(View* view) {
+    if (!live(view))
+        return;
+    viewReleasing(view);
+    if (view->superview) {
+        auto& siblings = view->superview->subviews;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
+    }
+    for (View* child : view->subviews)
+        child->superview = nullptr;
+    for (Window* w : {window(view), view->hostWindow})
+        if (w && w->firstResponder == view)
+            w->firstResponder = nullptr;
+    views_.erase(view);
+    delete view;
+}
+
+bool ViewTree::isView(const void* object) const {
+    return object && views_.count(static_cast<const View*>(object)) != 0;
+}
+
+void ViewTree::addSubview(View* parent, View* child) {
+    if (!live(parent) || !live(child) || parent == child)
+        return;
+    for (View* up = parent; up; up = up->superview)
+        if (up == child)
+            return; // a view cannot go inside its own subtree
+    const Window* before = window(child);
+    if (child->superview)
+        removeFromSuperview(child);
+    parent->subviews.push_back(child);
+    child->superview = parent;
+    viewAttached(child);
+    if (window(child) != before)
+        notifyMoved(child);
+}
+
+void ViewTree::removeFromSuperview(View* view) {
+    if (!live(view) || !view->superview)
+        return;
+    Window* before = window(view);
+    auto& siblings = view->superview->subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
+    view->superview = nullptr;
+    if (before) {
+        for (View* v = before->firstResponder; v; v = v->superview)
+            if (v == view) {
+                before->firstResponder = nullptr;
+                break;
+            }
+    }
+    viewDetached(view);
+    if (before)
+        notifyMoved(view);
+}
+
+View* ViewTree::superview(const View* view) const {
+    return live(view) ? view->superview : nullptr;
+}
+
+View* ViewTree::root(const View* view) const {
+    const View* v = view;
+    while (v->superview)
+        v = v->superview;
+    return const_cast<View*>(v);
+}
+
+Window* ViewTree::window(const View* view) const {
+    if (!live(view))
+        return nullptr;
+    return root(view)->hostWindow;
+}
+
+Rect ViewTree::bounds(const View* view) const {
+    return live(view) ? Rect{{0, 0}, view->frame.size} : Rect{};
+}
+
+Rect ViewTree::frame(const View* view) const {
+    return live(view) ? view->frame : Rect{};
+}
+
+void ViewTree::setFrame(View* view, Rect frame) {
+    if (!live(view))
+        return;
+    view->frame = frame;
+    frameChanged(view);
+}
+
+void ViewTree::setNeedsDisplay(View* view) {
+    if (!live(view))
+        return;
+    view->needsDisplay = true;
+    displayRequested(view);
+}
+
+Point ViewTree::offsetInRoot(const View* view) const {
+    Point p;
+    for (const View* v = view; v && v->superview; v = v->superview) {
+        p.x += v->frame.origin.x;
+        p.y += v->frame.origin.y;
+    }
+    return p;
+}
+
+Point ViewTree::convertFromWindow(const View* view, Point point) const {
+    return convertPoint(point, nullptr, view);
+}
+
+Point ViewTree::convertPoint(Point point, const View* from, const View* to) const {
+    if (live(from)) {
+        const Point o = offsetInRoot(from);
+        point = Point{point.x + o.x, point.y + o.y};
+    }
+    if (live(to)) {
+        const Point o = offsetInRoot(to);
+        point = Point{point.x - o.x, point.y - o.y};
+    }
+    return point;
+}
+
+View* ViewTree::hitTest(View* top, Point point) const {
+    for (auto it = top->subviews.rbegin(); it != top->subviews.rend(); ++it) {
+        const Rect& f = (*it)->frame;
+        if (point.x >= f.origin.x && point.y >= f.origin.y && point.x < f.origin.x + f.size.width &&
+            point.y < f.origin.y + f.size.height)
+            return hitTest(*it, Point{point.x - f.origin.x, point.y - f.origin.y});
+    }
+    return top;
+}
+
+void ViewTree::notifyMoved(View* top) {
+    std::vector<View*> order{top};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order.insert(order.end(), order[i]->subviews.begin(), order[i]->subviews.end());
+    for (View* v : order)
+        if (live(v) && v->delegate)
+            v->delegate->movedToWindow();
+}
+
+void ViewTree::drawView(View* view, Context* context) {
+    view->needsDisplay = false;
+    if (!view->delegate)
+        return;
+    Context* outer = drawing_;
+    drawing_ = context;
+    view->delegate->draw(context);
+    drawing_ = outer;
+}
+
+bool ViewTree::makeFirstResponder(Window* w, View* view) {
+    if (!w)
+        return false;
+    if (view && (!live(view) || window(view) != w || !view->delegate ||
+                 !view->delegate->acceptsFirstResponder()))
+        return false;
+    View* current = w->firstResponder;
+    if (current == view)
+        return true;
+    if (current && current->delegate && !current->delegate->resignFirstResponder())
+        return false;
+    w->firstResponder = nullptr;
+    if (view && live(view) && view->delegate->becomeFirstResponder())
+        w->firstResponder = view;
+    focusChanged(w, w->firstResponder);
+    return view == nullptr || w->firstResponder == view;
+}
+
+View* ViewTree::firstResponder(const Window* w) const {
+    return w ? w->firstResponder : nullptr;
+}
+
+ObserverToken* ViewTree::addObserver(Notification name, const Window* object,
+                                     std::function<void()> block) {
+    observers_.push_back(
+        std::make_unique<ObserverToken>(ObserverToken{name, object, std::move(block)}));
+    return observers_.back().get();
+}
+
+void ViewTree::removeObserver(ObserverToken* token) {
+    for (auto& o : observers_)
+        if (o.get() == token)
+            o->block = nullptr; // dropped after any delivery in progress
+    if (!posting_)
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const auto& o) { return !o->block; }),
+                         observers_.end());
+}
+
+void ViewTree::post(Notification name, const Window* w) {
+    ++posting_;
+    for (std::size_t i = 0; i < observers_.size(); ++i) {
+        ObserverToken* o = observers_[i].get();
+        if (o->block && o->name == name && (!o->object || o->object == w)) {
+            auto block = o->block; // the block may remove its own observer
+            block();
+        }
+    }
+    --posting_;
+    if (!posting_)
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const auto& o) { return !o->block; }),
+                         observers_.end());
+}
+
+Menu* ViewTree::createMenu() {
+    return new Menu();
+}
+
+void ViewTree::addMenuItem(Menu* menu, const std::u16string& title, std::int64_t tag,
+                           bool checked) {
+    if (menu)
+        menu->items.push_back(MenuItemRecord{title, tag, checked});
+}
+
+void ViewTree::release(Menu* menu) {
+    delete menu;
+}
+
+} // namespace zel::platform

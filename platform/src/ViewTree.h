@@ -1,0 +1,106 @@
+#pragma once
+
+#include "zel/platform/ViewService.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace zel::platform {
+
+struct View {
+    Rect frame;
+    View* superview = nullptr;
+    std::vector<View*> subviews;
+    ViewDelegate* delegate = nullptr;
+    Window* hostWindow = nullptr; // set on a host view while it is in its window
+    bool isHost = false;
+    bool needsDisplay = false;
+    std::uint32_t xid = 0; // the X11 backend's window for the view
+};
+
+struct Window {
+    View* firstResponder = nullptr;
+    std::uint32_t xid = 0; // the X11 backend's top-level window
+};
+
+struct ObserverToken {
+    Notification name;
+    const Window* object;
+    std::function<void()> block;
+};
+
+struct MenuItemRecord {
+    std::u16string title;
+    std::int64_t tag;
+    bool checked;
+};
+
+struct Menu {
+    std::vector<MenuItemRecord> items;
+};
+
+// The bookkeeping both backends share: the view tree, geometry, first responders,
+// notification observers and menu records. Backends add drawing, events and timers.
+class ViewTree : public virtual ViewService {
+public:
+    ~ViewTree() override;
+
+    View* createView(Rect frame, ViewDelegate* delegate) override;
+    void release(View* view) override;
+    bool isView(const void* object) const override;
+    void addSubview(View* parent, View* child) override;
+    void removeFromSuperview(View* view) override;
+    View* superview(const View* view) const override;
+    Window* window(const View* view) const override;
+    Rect bounds(const View* view) const override;
+    Rect frame(const View* view) const override;
+    void setFrame(View* view, Rect frame) override;
+    void setNeedsDisplay(View* view) override;
+    Point convertFromWindow(const View* view, Point point) const override;
+    Point convertPoint(Point point, const View* from, const View* to) const override;
+    bool makeFirstResponder(Window* window, View* view) override;
+    View* firstResponder(const Window* window) const override;
+    Context* currentContext() const override { return drawing_; }
+    ObserverToken* addObserver(Notification name, const Window* object,
+                               std::function<void()> block) override;
+    void removeObserver(ObserverToken* token) override;
+    Menu* createMenu() override;
+    void addMenuItem(Menu* menu, const std::u16string& title, std::int64_t tag,
+                     bool checked) override;
+    void release(Menu* menu) override;
+
+    // Runs every observer of `name` that listens to `window` (or to any window).
+    void post(Notification name, const Window* window);
+
+protected:
+    bool live(const View* view) const { return view && views_.count(view) != 0; }
+    View* makeHostView(Rect frame, Window* window);
+    // The topmost view of the tree holding `view`.
+    View* root(const View* view) const;
+    // The view's top-left corner in the coordinates of the root of its tree.
+    Point offsetInRoot(const View* view) const;
+    // The frontmost, deepest view under a point given in `root`'s coordinates.
+    View* hitTest(View* root, Point point) const;
+    // Calls movedToWindow on the views of the subtree, parent first; survives releases.
+    void notifyMoved(View* top);
+    // Draws one view through its delegate with `context` as the current context.
+    void drawView(View* view, Context* context);
+
+    // Backend hooks.
+    virtual void viewAttached(View* view) { (void)view; }
+    virtual void viewDetached(View* view) { (void)view; }
+    virtual void viewReleasing(View* view) { (void)view; }
+    virtual void frameChanged(View* view) { (void)view; }
+    virtual void displayRequested(View* view) { (void)view; }
+    virtual void focusChanged(Window* window, View* view) { (void)window, (void)view; }
+
+    std::set<const View*> views_;
+    std::vector<std::unique_ptr<ObserverToken>> observers_;
+    Context* drawing_ = nullptr;
+    int posting_ = 0;
+};
+
+} // namespace zel::platform
