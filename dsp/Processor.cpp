@@ -465,9 +465,9 @@ template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
 
 // The module fully on with the lo-fi fade at rest (idle, or fully on): nothing switches for the
 // rest of the block, so both channels run in lanes with the state kept in registers. Each chunk
-// of frames goes through two passes, the detector side and then the drive side; every piece of
-// state still sees its frames in order, but the two halves' long dependency chains no longer
-// queue behind each other.
+// of frames goes through a few short passes (input gain, lo-fi, detector, drive side); every
+// piece of state still sees its frames in order, but the long dependency chains of the stages no
+// longer queue behind each other within one frame.
 template <bool kLoFi, std::uint32_t kMeterMode, typename Sample>
 void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
                                 Sample* outRight, std::size_t count) {
@@ -492,16 +492,20 @@ void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sam
         const Sample* chunkRight = inRight + begin;
         for (std::size_t i = 0; i < n; ++i) {
             const Lanes dry = loadFrame(chunkLeft, chunkRight, i);
-            Lanes x = (dry * Lanes::both(input.tick())).flushed();
-            if constexpr (kLoFi) {
+            stage[i] = (dry * Lanes::both(input.tick())).flushed();
+        }
+        if constexpr (kLoFi) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const Lanes x = stage[i];
                 if constexpr (kMeterMode == 0) {
                     in[i] = x;
                 }
                 const Lanes lofi = lanes.runLoFi(x);
-                x = (loFiKeep * x + loFiBlend * lofi).flushed();
+                stage[i] = (loFiKeep * x + loFiBlend * lofi).flushed();
             }
-            stage[i] = x;
-            const Lanes shelf = lanes.detectorShelf.tick(x);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const Lanes shelf = lanes.detectorShelf.tick(stage[i]);
             // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19, so
             // the sum is either shelf itself or zero or far from the subnormal range.
             gain[i] = lanes.detector.tick((shelf + bias).abs());
