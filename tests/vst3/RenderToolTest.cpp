@@ -1,0 +1,248 @@
+// The render tool as a user runs it: a separate process, files in and out, one-line errors.
+#include "AudioFile.h"
+#include "DemoSignal.h"
+#include "ReferenceProcessor.h"
+#include "RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace trv::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode;
+    std::string output; // stdout and stderr together
+};
+
+RunResult runTool(const std::string& arguments) {
+    const std::string command = std::string("'") + ZTV_RENDER_TOOL + "' " + arguments + " 2>&1";
+    RunResult result{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        result.output += buffer;
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ztv-render-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A short test file with the given channel count.
+    fs::path writeInput(const std::string& name, int channels, int frames = 3000) {
+        Audio audio;
+        audio.sampleRate = 44100.0;
+        audio.channels.assign(channels, std::vector<double>(frames));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.channels[c][i] = 0.7 * std::sin(0.03 * i * (c + 1)) * ((i / 300) % 2);
+        std::string error;
+        EXPECT_TRUE(writeWav((dir / name).string(), audio, SampleFormat::float64, error)) << error;
+        return dir / name;
+    }
+
+    static Audio read(const fs::path& path) {
+        Audio audio;
+        std::string error;
+        EXPECT_TRUE(readAudio(path.string(), audio, error)) << error;
+        return audio;
+    }
+
+    // Files in the folder other than those named.
+    std::vector<std::string> strayFiles(std::initializer_list<std::string> expected) const {
+        std::vector<std::string> stray;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end())
+                stray.push_back(name);
+        }
+        return stray;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RenderTool, DemoWritesTheDrySignalAndTheProcessorsOutput) {
+    const RunResult run = runTool("--out-dir " + quoted(dir) + " --format double");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Audio dry = read(dir / "demo-dry.wav");
+    const Audio processed = read(dir / "demo-processed.wav");
+    EXPECT_EQ(dry.channels, demoSignal(48000.0));
+    EXPECT_EQ(processed.sampleRate, 48000.0);
+    trv::Processor reference = trv::vst3::test::referenceProcessor(48000.0);
+    EXPECT_EQ(processed.channels, trv::vst3::test::processReference(reference, dry.channels));
+    EXPECT_TRUE(strayFiles({"demo-dry.wav", "demo-processed.wav"}).empty());
+}
+
+TEST_F(RenderTool, MonoFilesStayMonoAndParametersAreFoundByIdOrTitle) {
+    const fs::path input = writeInput("mono.wav", 1);
+    const struct {
+        const char* setting;
+        const char* file;
+    } runs[] = {{"--set 5=0.25", "by-id.wav"},
+                {"--set Mix=0.25", "by-title.wav"},
+                {"--set mix=0.25", "any-case.wav"}};
+    for (const auto& r : runs) {
+        const RunResult run = runTool(quoted(input) + " --format double --block 64 " + r.setting +
+                                      " -o " + quoted(dir / r.file));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    const Audio byId = read(dir / "by-id.wav");
+    ASSERT_EQ(byId.channels.size(), 1u);
+    EXPECT_EQ(byId.sampleRate, 44100.0);
+    EXPECT_EQ(read(dir / "by-title.wav").channels, byId.channels);
+    EXPECT_EQ(read(dir / "any-case.wav").channels, byId.channels);
+
+    trv::Processor reference = trv::vst3::test::referenceProcessor(44100.0);
+    reference.setParameter(trv::Parameter::mix, 0.25);
+    EXPECT_EQ(byId.channels, trv::vst3::test::processReference(reference, read(input).channels));
+}
+
+TEST_F(RenderTool, ThirtyTwoBitProcessingIsTheFloatPath) {
+    const fs::path input = writeInput("stereo.wav", 2);
+    const RunResult run =
+        runTool(quoted(input) + " --precision 32 --format double -o " + quoted(dir / "out32.wav") +
+                " --bundle '" + ZTV_TEST_BUNDLE + "/'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    trv::vst3::test::Planar<float> in32;
+    for (const auto& channel : read(input).channels)
+        in32.emplace_back(channel.begin(), channel.end());
+    trv::Processor reference = trv::vst3::test::referenceProcessor(44100.0);
+    const auto expected = trv::vst3::test::processReference(reference, in32);
+    const Audio out = read(dir / "out32.wav");
+    ASSERT_EQ(out.channels.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c)
+        EXPECT_EQ(std::vector<float>(out.channels[c].begin(), out.channels[c].end()), expected[c]);
+}
+
+TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
+    const fs::path stereo = writeInput("stereo.wav", 2);
+    const fs::path output = dir / "existing.wav";
+    {
+        std::ofstream keep(output);
+        keep << "previous result";
+    }
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 3;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open((dir / "three.wav").string().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const short frames[30] = {};
+        sf_writef_short(file, frames, 10);
+        sf_close(file);
+    }
+    const std::string to = " -o " + quoted(output);
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"unknown parameter", quoted(stereo) + " --set Drive=0.5" + to, "unknown parameter"},
+        {"value above range", quoted(stereo) + " --set Gain=1.5" + to, "outside"},
+        {"negative value", quoted(stereo) + " --set Gain=-0.1" + to, "outside"},
+        {"malformed value", quoted(stereo) + " --set Gain=half" + to, "not a number"},
+        {"non-finite value", quoted(stereo) + " --set Gain=nan" + to, "not a number"},
+        {"missing value", quoted(stereo) + " --set Gain" + to, "NAME=VALUE"},
+        {"unknown option", quoted(stereo) + " --loud" + to, "unknown option"},
+        {"bad block size", quoted(stereo) + " --block 0" + to, "--block"},
+        {"bad precision", quoted(stereo) + " --precision 16" + to, "--precision"},
+        {"unreadable input", quoted(dir / "missing.wav") + to, "cannot read"},
+        {"not audio", quoted(output) + " -o " + quoted(dir / "x.wav"), "cannot read"},
+        {"three channels", quoted(dir / "three.wav") + to, "3 channels"},
+        {"unwritable output", quoted(stereo) + " -o " + quoted(dir / "no" / "such.wav"),
+         "cannot write"},
+        {"not a bundle", quoted(stereo) + " --bundle " + quoted(dir) + to, "not a module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = runTool(c.arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_EQ(run.output.rfind("ztv_render: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    std::ifstream kept(output);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "previous result");
+
+    const RunResult run = runTool(quoted(stereo) + to);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(read(output).channels.size(), 2u);
+    EXPECT_TRUE(strayFiles({"stereo.wav", "three.wav", "existing.wav"}).empty());
+}
+
+TEST(RenderOptions, ParsesEveryOptionAndKeepsDefaults) {
+    RenderOptions defaults;
+    std::string error;
+    ASSERT_TRUE(parseRenderOptions({}, defaults, error));
+    EXPECT_EQ(defaults.blockSize, 512);
+    EXPECT_EQ(defaults.precision, 64);
+    EXPECT_EQ(defaults.format, SampleFormat::float32);
+    EXPECT_EQ(defaults.outDir, "out");
+    EXPECT_TRUE(defaults.input.empty());
+
+    RenderOptions options;
+    ASSERT_TRUE(parseRenderOptions({"in.flac", "--block", "64", "--precision", "32", "--format",
+                                    "pcm24", "--set", "Gain=0.5", "--set", "6=1", "-o", "x.wav",
+                                    "--bundle", "b.vst3", "--out-dir", "d"},
+                                   options, error))
+        << error;
+    EXPECT_EQ(options.input, "in.flac");
+    EXPECT_EQ(options.blockSize, 64);
+    EXPECT_EQ(options.precision, 32);
+    EXPECT_EQ(options.format, SampleFormat::pcm24);
+    ASSERT_EQ(options.settings.size(), 2u);
+    EXPECT_EQ(options.settings[0].name, "Gain");
+    EXPECT_EQ(options.settings[0].value, 0.5);
+    EXPECT_EQ(options.settings[1].name, "6");
+    EXPECT_EQ(options.settings[1].value, 1.0);
+    EXPECT_EQ(options.output, "x.wav");
+    EXPECT_EQ(options.bundle, "b.vst3");
+    EXPECT_EQ(options.outDir, "d");
+}
+
+TEST(RenderOptions, RefusesMalformedCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--block"},           {"--block", "-4"},  {"--block", "12x"}, {"--precision", "8"},
+        {"--format", "mp3"},   {"--set", "=0.5"},  {"--set", "Gain="}, {"--set", "Gain=1e999"},
+        {"--set", "Gain=inf"}, {"a.wav", "b.wav"}, {"--frobnicate"},
+    };
+    for (const auto& args : cases) {
+        RenderOptions options;
+        std::string error;
+        EXPECT_FALSE(parseRenderOptions(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace trv::render

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace trv::render {
+
+enum class SampleFormat { float32, pcm16, pcm24, float64 };
+
+// A parameter assignment from the command line: a parameter ID or title and a normalized value.
+struct ParameterSetting {
+    std::string name;
+    double value;
+};
+
+struct RenderOptions {
+    std::string bundle; // the VST3 bundle to load
+    std::string input;  // empty: render the built-in demo
+    std::string output; // processed file; empty: <outDir>/<name>-processed.wav
+    std::string outDir = "out";
+    int blockSize = 512;
+    int precision = 64; // 32 or 64 bit processing
+    SampleFormat format = SampleFormat::float32;
+    std::vector<ParameterSetting> settings;
+    bool listParameters = false;
+    bool help = false;
+};
+
+// Parses the command line (without the program name). False with a one-line `error` for unknown
+// options, missing or malformed values, or values out of range.
+bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
+                        std::string& error);
+
+std::string renderUsage(const std::string& program);
+
+} // namespace trv::render
