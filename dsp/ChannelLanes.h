@@ -5,10 +5,11 @@
 
 namespace trv {
 
-// Both channels' filter, detector and gain state held in lanes for the length of a block: loaded
-// from the two ChannelStates, advanced frame by frame with the same arithmetic as the scalar
-// primitives, and stored back. Coefficient complements (1 - c) are formed once per block; they
-// are the same values the scalar code forms on every tick.
+// Both channels' filter, detector and gain state held in lanes for the length of a block (or, for
+// mono, channel 0's in both lanes with the right lane thrown away): loaded from the ChannelStates,
+// advanced frame by frame with the same arithmetic as the scalar primitives, and stored back.
+// Coefficient complements (1 - c) are formed once per block; they are the same values the scalar
+// code forms on every tick.
 //
 // Histories are stored without a further flush: every value written here has already been
 // flushed (inputs are flushed signals, outputs are flushed on the way in), and flushing is
@@ -111,28 +112,28 @@ struct ChannelLanes {
     Detector detector;
     Lanes gain;
 
-    void load(const Processor::ChannelState (&c)[2]) {
-        lowSplitA.load(c[0].lowSplitA, c[1].lowSplitA);
-        lowSplitB.load(c[0].lowSplitB, c[1].lowSplitB);
-        highCutA.load(c[0].highCutA, c[1].highCutA);
-        highCutB.load(c[0].highCutB, c[1].highCutB);
-        presence.load(c[0].presence, c[1].presence);
-        detectorShelf.load(c[0].detectorShelf, c[1].detectorShelf);
-        bodyShelf.load(c[0].bodyShelf, c[1].bodyShelf);
-        detector.load(c[0].detector, c[1].detector);
-        gain = Lanes::of(c[0].gain, c[1].gain);
+    void load(const Processor::ChannelState& l, const Processor::ChannelState& r) {
+        lowSplitA.load(l.lowSplitA, r.lowSplitA);
+        lowSplitB.load(l.lowSplitB, r.lowSplitB);
+        highCutA.load(l.highCutA, r.highCutA);
+        highCutB.load(l.highCutB, r.highCutB);
+        presence.load(l.presence, r.presence);
+        detectorShelf.load(l.detectorShelf, r.detectorShelf);
+        bodyShelf.load(l.bodyShelf, r.bodyShelf);
+        detector.load(l.detector, r.detector);
+        gain = Lanes::of(l.gain, r.gain);
     }
-    void store(Processor::ChannelState (&c)[2]) const {
-        lowSplitA.store(c[0].lowSplitA, c[1].lowSplitA);
-        lowSplitB.store(c[0].lowSplitB, c[1].lowSplitB);
-        highCutA.store(c[0].highCutA, c[1].highCutA);
-        highCutB.store(c[0].highCutB, c[1].highCutB);
-        presence.store(c[0].presence, c[1].presence);
-        detectorShelf.store(c[0].detectorShelf, c[1].detectorShelf);
-        bodyShelf.store(c[0].bodyShelf, c[1].bodyShelf);
-        detector.store(c[0].detector, c[1].detector);
-        c[0].gain = gain.left();
-        c[1].gain = gain.right();
+    void store(Processor::ChannelState& l, Processor::ChannelState& r) const {
+        lowSplitA.store(l.lowSplitA, r.lowSplitA);
+        lowSplitB.store(l.lowSplitB, r.lowSplitB);
+        highCutA.store(l.highCutA, r.highCutA);
+        highCutB.store(l.highCutB, r.highCutB);
+        presence.store(l.presence, r.presence);
+        detectorShelf.store(l.detectorShelf, r.detectorShelf);
+        bodyShelf.store(l.bodyShelf, r.bodyShelf);
+        detector.store(l.detector, r.detector);
+        l.gain = gain.left();
+        r.gain = gain.right();
     }
 
     // The lo-fi band filter: the input minus its low band, rolled off on top, with a presence

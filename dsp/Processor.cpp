@@ -380,24 +380,6 @@ Processor::Frame Processor::processFrame(double left, double right, int channelC
     return {out[0], out[1]};
 }
 
-void Processor::processMono(const double* in, double* out, std::size_t count) {
-    if (in == nullptr || out == nullptr || count == 0) {
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = processFrame(in[i], 0.0, 1).left;
-    }
-}
-
-void Processor::processMono(const float* in, float* out, std::size_t count) {
-    if (in == nullptr || out == nullptr || count == 0) {
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<float>(processFrame(in[i], 0.0, 1).left);
-    }
-}
-
 namespace {
 
 // flushSubnormal for values that cannot be negative or -0: smoother and meter values are sums of
@@ -436,17 +418,31 @@ struct MeterRun {
     ~MeterRun() { meter.value = value; }
 };
 
-template <typename Sample> Lanes loadFrame(const Sample* left, const Sample* right, std::size_t i) {
-    return Lanes::of(left[i], right[i]);
+// One frame in lanes. Mono runs channel 0 in both lanes and keeps the left one.
+template <int kChannels, typename Sample>
+Lanes loadFrame(const Sample* left, const Sample* right, std::size_t i) {
+    if constexpr (kChannels == 1) {
+        return Lanes::both(left[i]);
+    } else {
+        return Lanes::of(left[i], right[i]);
+    }
 }
 
-template <typename Sample> void storeFrame(Lanes out, Sample* left, Sample* right, std::size_t i) {
+template <int kChannels, typename Sample>
+void storeFrame(Lanes out, Sample* left, Sample* right, std::size_t i) {
     left[i] = static_cast<Sample>(out.left());
-    right[i] = static_cast<Sample>(out.right());
+    if constexpr (kChannels == 2) {
+        right[i] = static_cast<Sample>(out.right());
+    }
 }
 
-inline double mid(Lanes x) {
-    return (x.left() + x.right()) * 0.5;
+// What the meter sees of a pair of channel values: channel 0 alone in mono, the mid in stereo.
+template <int kChannels> double meterInput(Lanes x) {
+    if constexpr (kChannels == 1) {
+        return x.left();
+    } else {
+        return (x.left() + x.right()) * 0.5;
+    }
 }
 
 // Calls run with the meter mode as a compile-time constant.
@@ -468,12 +464,14 @@ template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
 // of frames goes through a few short passes (input gain, lo-fi, detector, drive side); every
 // piece of state still sees its frames in order, but the long dependency chains of the stages no
 // longer queue behind each other within one frame.
-template <bool kLoFi, std::uint32_t kMeterMode, typename Sample>
-void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                                Sample* outRight, std::size_t count) {
+template <int kChannels, bool kLoFi, std::uint32_t kMeterMode, typename Sample>
+void Processor::runActive(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                          Sample* outRight, std::size_t count) {
     constexpr std::size_t kChunk = 64;
     ChannelLanes lanes;
-    lanes.load(channels);
+    ChannelState scratch;
+    ChannelState& right = kChannels == 2 ? channels[1] : scratch;
+    lanes.load(channels[0], kChannels == 2 ? channels[1] : channels[0]);
     SmootherRun input{inputGainSmoother};
     SmootherRun drive{driveSmoother};
     SmootherRun mix{mixSmoother};
@@ -491,7 +489,7 @@ void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sam
         const Sample* chunkLeft = inLeft + begin;
         const Sample* chunkRight = inRight + begin;
         for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame(chunkLeft, chunkRight, i);
+            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
             stage[i] = (dry * Lanes::both(input.tick())).flushed();
         }
         if constexpr (kLoFi) {
@@ -512,7 +510,7 @@ void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sam
         }
         lanes.gain = gain[n - 1];
         for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame(chunkLeft, chunkRight, i);
+            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
             const Lanes driven = ((stage[i] * gain[i]) * Lanes::both(drive.tick())).flushed();
             const Lanes y = lanes.bodyShelf.tick(driven);
             // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half
@@ -522,54 +520,52 @@ void Processor::runActiveStereo(const Sample* inLeft, const Sample* inRight, Sam
             const double m = mix.tick();
             const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * shaped).flushed();
             if constexpr (kMeterMode == 0) {
-                meter.tick(mid(kLoFi ? in[i] : stage[i]));
+                meter.tick(meterInput<kChannels>(kLoFi ? in[i] : stage[i]));
             } else if constexpr (kMeterMode == 1) {
-                meter.tick(mid(gain[i]));
+                meter.tick(meterInput<kChannels>(gain[i]));
             } else {
-                meter.tick(mid(out));
+                meter.tick(meterInput<kChannels>(out));
             }
-            storeFrame(out, outLeft + begin, outRight + begin, i);
+            storeFrame<kChannels>(out, outLeft + begin, outRight + begin, i);
         }
     }
-    lanes.store(channels);
+    lanes.store(channels[0], right);
 }
 
 // The module fully off: only the input gain, the mix and the meter run.
-template <std::uint32_t kMeterMode, typename Sample>
-void Processor::runIdleStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                              Sample* outRight, std::size_t count) {
+template <int kChannels, std::uint32_t kMeterMode, typename Sample>
+void Processor::runIdle(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                        Sample* outRight, std::size_t count) {
     SmootherRun input{inputGainSmoother};
     SmootherRun mix{mixSmoother};
     MeterRun meter{kMeterMode == 1 ? reductionMeter : levelMeter};
-    const double heldGain = (channels[0].gain + channels[1].gain) * 0.5;
+    const double heldGain = meterInput<kChannels>(Lanes::of(channels[0].gain, channels[1].gain));
 
     for (std::size_t i = 0; i < count; ++i) {
-        const Lanes dry = loadFrame(inLeft, inRight, i);
+        const Lanes dry = loadFrame<kChannels>(inLeft, inRight, i);
         const Lanes in = (dry * Lanes::both(input.tick())).flushed();
         const double m = mix.tick();
         const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * in).flushed();
         if constexpr (kMeterMode == 0) {
-            meter.tick(mid(in));
+            meter.tick(meterInput<kChannels>(in));
         } else if constexpr (kMeterMode == 1) {
             meter.tick(heldGain);
         } else {
-            meter.tick(mid(out));
+            meter.tick(meterInput<kChannels>(out));
         }
-        storeFrame(out, outLeft, outRight, i);
+        storeFrame<kChannels>(out, outLeft, outRight, i);
     }
 }
 
-template <typename Sample>
-void Processor::processStereoBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                                   Sample* outRight, std::size_t count) {
-    if (inLeft == nullptr || inRight == nullptr || outLeft == nullptr || outRight == nullptr ||
-        count == 0) {
-        return;
-    }
+template <int kChannels, typename Sample>
+void Processor::processBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                             Sample* outRight, std::size_t count) {
     if (record.bypass) {
         for (std::size_t i = 0; i < count; ++i) {
             outLeft[i] = inLeft[i];
-            outRight[i] = inRight[i];
+            if constexpr (kChannels == 2) {
+                outRight[i] = inRight[i];
+            }
         }
         return;
     }
@@ -578,41 +574,63 @@ void Processor::processStereoBlock(const Sample* inLeft, const Sample* inRight, 
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t rest = count - i;
         const Sample* inL = inLeft + i;
-        const Sample* inR = inRight + i;
+        const Sample* inR = kChannels == 2 ? inRight + i : nullptr;
         Sample* outL = outLeft + i;
-        Sample* outR = outRight + i;
+        Sample* outR = kChannels == 2 ? outRight + i : nullptr;
         const std::uint32_t mode = meterMode();
         if (moduleFade <= 0) {
             return withMeterMode(mode, [&](auto kMode) {
-                runIdleStereo<decltype(kMode)::value>(inL, inR, outL, outR, rest);
+                runIdle<kChannels, decltype(kMode)::value>(inL, inR, outL, outR, rest);
             });
         }
         if (moduleOn && moduleFade >= kModuleFadeLength) {
             if (loFiFade == 0) {
                 return withMeterMode(mode, [&](auto kMode) {
-                    runActiveStereo<false, decltype(kMode)::value>(inL, inR, outL, outR, rest);
+                    runActive<kChannels, false, decltype(kMode)::value>(inL, inR, outL, outR, rest);
                 });
             }
             if (loFiOn && loFiFade == kLoFiFadeLength) {
                 return withMeterMode(mode, [&](auto kMode) {
-                    runActiveStereo<true, decltype(kMode)::value>(inL, inR, outL, outR, rest);
+                    runActive<kChannels, true, decltype(kMode)::value>(inL, inR, outL, outR, rest);
                 });
             }
         }
-        const Frame f = processFrame(*inL, *inR, 2);
-        *outL = static_cast<Sample>(f.left);
-        *outR = static_cast<Sample>(f.right);
+        if constexpr (kChannels == 2) {
+            const Frame f = processFrame(*inL, *inR, 2);
+            *outL = static_cast<Sample>(f.left);
+            *outR = static_cast<Sample>(f.right);
+        } else {
+            *outL = static_cast<Sample>(processFrame(*inL, 0.0, 1).left);
+        }
+    }
+}
+
+void Processor::processMono(const double* in, double* out, std::size_t count) {
+    if (in != nullptr && out != nullptr && count != 0) {
+        processBlock<1>(in, in, out, out, count);
+    }
+}
+
+void Processor::processMono(const float* in, float* out, std::size_t count) {
+    if (in != nullptr && out != nullptr && count != 0) {
+        processBlock<1>(in, in, out, out, count);
     }
 }
 
 void Processor::processStereo(const double* inLeft, const double* inRight, double* outLeft,
                               double* outRight, std::size_t count) {
-    processStereoBlock(inLeft, inRight, outLeft, outRight, count);
+    if (inLeft != nullptr && inRight != nullptr && outLeft != nullptr && outRight != nullptr &&
+        count != 0) {
+        processBlock<2>(inLeft, inRight, outLeft, outRight, count);
+    }
 }
 
 void Processor::processStereo(const float* inLeft, const float* inRight, float* outLeft,
                               float* outRight, std::size_t count) {
-    processStereoBlock(inLeft, inRight, outLeft, outRight, count);
+    if (inLeft != nullptr && inRight != nullptr && outLeft != nullptr && outRight != nullptr &&
+        count != 0) {
+        processBlock<2>(inLeft, inRight, outLeft, outRight, count);
+    }
 }
 
 } // namespace trv

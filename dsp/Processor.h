@@ -207,15 +207,16 @@ private:
     void applyGain(double x);
     void applyLoFi(double x);
     void applyModuleOn(double x);
-    template <bool kLoFi, std::uint32_t kMeterMode, typename Sample>
-    void runActiveStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                         Sample* outRight, std::size_t count);
-    template <std::uint32_t kMeterMode, typename Sample>
-    void runIdleStereo(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                       Sample* outRight, std::size_t count);
-    template <typename Sample>
-    void processStereoBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                            Sample* outRight, std::size_t count);
+    // Block processing for 1 or 2 channels (the right pointers are not used in mono).
+    template <int kChannels, typename Sample>
+    void processBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
+                      Sample* outRight, std::size_t count);
+    template <int kChannels, bool kLoFi, std::uint32_t kMeterMode, typename Sample>
+    void runActive(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+                   std::size_t count);
+    template <int kChannels, std::uint32_t kMeterMode, typename Sample>
+    void runIdle(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+                 std::size_t count);
 
     Parameters record;
     double sampleRate;
