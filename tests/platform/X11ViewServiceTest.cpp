@@ -1,0 +1,243 @@
+#include "zel/platform/X11ViewService.h"
+#include "RecordingDelegate.h"
+#include "X11Fixture.h"
+#include "zel/platform/Color.h"
+#include "zel/platform/Context.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace zel::platform;
+
+namespace {
+
+// A host: a top-level window of its own connection, with the view service inside it.
+class X11ViewServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(host));
+        screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+        hostWindow = xcb_generate_id(host);
+        const std::uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                          values);
+        xcb_map_window(host, hostWindow);
+        xcb_flush(host);
+        keys = xcb_key_symbols_alloc(host);
+
+        service = X11ViewService::create(&loop);
+        ASSERT_NE(service, nullptr);
+        hostView = service->createHostView(hostWindow);
+        ASSERT_NE(hostView, nullptr);
+        view = service->createView(Rect{{10, 10}, {100, 80}}, &delegate);
+        service->addSubview(hostView, view);
+        ASSERT_TRUE(loop.runUntil([&] { return delegate.draws > 0; }));
+    }
+
+    void TearDown() override {
+        if (service) {
+            service->release(view);
+            service->release(hostView);
+            service.reset();
+        }
+        EXPECT_EQ(loop.handlerCount(), 0u);
+        EXPECT_EQ(loop.timerCount(), 0u);
+        if (keys)
+            xcb_key_symbols_free(keys);
+        xcb_disconnect(host);
+    }
+
+    void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
+        xcb_test_fake_input(host, type, detail, XCB_CURRENT_TIME, screen->root, x, y, 0);
+        xcb_flush(host);
+    }
+    void moveTo(std::int16_t x, std::int16_t y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
+    void click(std::uint8_t button = 1) {
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+    }
+    std::uint8_t keycode(std::uint32_t keysym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keys, keysym);
+        const std::uint8_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
+    void tap(std::uint32_t keysym) {
+        fake(XCB_KEY_PRESS, keycode(keysym));
+        fake(XCB_KEY_RELEASE, keycode(keysym));
+    }
+    bool waitForEvents(std::size_t count) {
+        return loop.runUntil([&] { return delegate.events.size() >= count; });
+    }
+
+    xcb_connection_t* host = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t hostWindow = 0;
+    xcb_key_symbols_t* keys = nullptr;
+    TestRunLoop loop;
+    std::unique_ptr<X11ViewService> service;
+    View* hostView = nullptr;
+    View* view = nullptr;
+    std::vector<std::string> log;
+    RecordingDelegate delegate{"view", &log};
+};
+
+TEST_F(X11ViewServiceTest, ViewIsAChildWindowInsideTheHostWindow) {
+    EXPECT_TRUE(service->isView(view));
+    ASSERT_NE(service->window(view), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(host, xcb_query_tree(host, service->windowId(view)), nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->parent, hostWindow);
+    std::free(tree);
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(host, xcb_get_geometry(host, service->windowId(view)), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->x, 10);
+    EXPECT_EQ(g->width, 100);
+    std::free(g);
+    EXPECT_DOUBLE_EQ(service->bounds(hostView).size.width, 300);
+}
+
+TEST_F(X11ViewServiceTest, ClicksCountAndCarryLocationAndModifiers) {
+    moveTo(40, 30);
+    click();
+    click();
+    ASSERT_TRUE(waitForEvents(4));
+    EXPECT_EQ(log, (std::vector<std::string>{"view moved", "view down", "view up", "view down",
+                                             "view up"}));
+    EXPECT_EQ(delegate.events[0].clickCount, 1);
+    EXPECT_EQ(delegate.events[2].clickCount, 2);
+    const Point p = service->convertFromWindow(view, delegate.events[0].locationInWindow);
+    EXPECT_DOUBLE_EQ(p.x, 30);
+    EXPECT_DOUBLE_EQ(p.y, 20);
+
+    fake(XCB_KEY_PRESS, keycode(0xffe1)); // Shift_L (its key event reaches the view too)
+    click();
+    fake(XCB_KEY_RELEASE, keycode(0xffe1));
+    std::vector<Event> downs;
+    ASSERT_TRUE(loop.runUntil([&] {
+        downs.clear();
+        for (const Event& e : delegate.events)
+            if (e.type == EventType::mouseDown)
+                downs.push_back(e);
+        return downs.size() == 3;
+    }));
+    const Event& shifted = downs[2];
+    EXPECT_EQ(shifted.modifierFlags, kShiftKeyMask);
+    EXPECT_EQ(shifted.clickCount, 3);
+}
+
+TEST_F(X11ViewServiceTest, DragsFollowThePressedViewAndTheWheelIsLineBased) {
+    moveTo(20, 20);
+    fake(XCB_BUTTON_PRESS, 1);
+    moveTo(200, 150); // far outside the view: still its drag
+    fake(XCB_BUTTON_RELEASE, 1);
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(delegate.events[1].type, EventType::mouseDragged);
+    const Point p = service->convertFromWindow(view, delegate.events[1].locationInWindow);
+    EXPECT_DOUBLE_EQ(p.x, 190);
+    EXPECT_DOUBLE_EQ(p.y, 140);
+    EXPECT_EQ(delegate.events[2].type, EventType::mouseUp);
+
+    moveTo(20, 20);
+    click(4);
+    click(5);
+    ASSERT_TRUE(waitForEvents(5));
+    EXPECT_EQ(delegate.events[3].type, EventType::scrollWheel);
+    EXPECT_DOUBLE_EQ(delegate.events[3].scrollingDeltaY, 1.0);
+    EXPECT_DOUBLE_EQ(delegate.events[4].scrollingDeltaY, -1.0);
+    EXPECT_FALSE(delegate.events[4].hasPreciseScrollingDeltas);
+}
+
+TEST_F(X11ViewServiceTest, KeysReachTheFirstResponderTranslated) {
+    ASSERT_TRUE(service->makeFirstResponder(service->window(view), view));
+    EXPECT_EQ(service->firstResponder(service->window(view)), view);
+    loop.runUntil([] { return false; }, 0.1);
+    tap(0xff0d); // Return
+    tap(0xff51); // Left
+    tap('a');
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(delegate.events[0].keyCode, kKeyReturn);
+    EXPECT_FALSE(delegate.events[0].isARepeat);
+    EXPECT_EQ(delegate.events[1].keyCode, kKeyLeft);
+    EXPECT_EQ(delegate.events[2].keyCode, kKeyOther);
+}
+
+TEST_F(X11ViewServiceTest, TimersRepeatThroughTheRunLoopUntilInvalidatedFromInside) {
+    int ticks = 0;
+    Timer* timer = nullptr;
+    timer = service->scheduleRepeatingTimer(0.01, [&] {
+        if (++ticks == 3)
+            service->invalidate(timer); // from inside its own tick
+    });
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(loop.runUntil([&] { return ticks == 3; }));
+    loop.runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(X11ViewServiceTest, DrawnPixelsReachTheWindow) {
+    delegate.onDraw = [&](Context* ctx) {
+        const double green[4] = {0, 1, 0, 1};
+        ColorSpace* space = createDeviceRGBColorSpace();
+        Color* colour = createColor(space, green);
+        setFillColor(ctx, colour);
+        fillRect(ctx, Rect{{0, 0}, {100, 20}}); // top strip: the view is y-down
+        release(colour);
+        release(space);
+    };
+    service->setNeedsDisplay(view);
+    auto pixel = [&](int x, int y) {
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(host,
+                                xcb_get_image(host, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                              service->windowId(view), x, y, 1, 1, ~0u),
+                                nullptr);
+        std::uint32_t value = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            value = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
+        std::free(image);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_TRUE(loop.runUntil([&] { return pixel(50, 10) == 0x00FF00u; }));
+    EXPECT_NE(pixel(50, 50), 0x00FF00u);
+}
+
+TEST_F(X11ViewServiceTest, ViewLeavesItsWindowWhenTheHostWindowGoes) {
+    log.clear();
+    xcb_destroy_window(host, hostWindow);
+    xcb_flush(host);
+    ASSERT_TRUE(loop.runUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"view moved"}));
+    EXPECT_EQ(service->window(view), nullptr);
+}
+
+TEST_F(X11ViewServiceTest, HostFocusLossIsNotified) {
+    int resigned = 0;
+    ObserverToken* token = service->addObserver(Notification::windowDidResignKey,
+                                                service->window(view), [&] { ++resigned; });
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_POINTER_ROOT, hostWindow, XCB_CURRENT_TIME);
+    xcb_flush(host);
+    loop.runUntil([] { return false; }, 0.1);
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_POINTER_ROOT, screen->root, XCB_CURRENT_TIME);
+    xcb_flush(host);
+    EXPECT_TRUE(loop.runUntil([&] { return resigned > 0; }));
+    service->removeObserver(token);
+}
+
+TEST(X11ViewServiceCreateTest, NoRunLoopNoService) {
+    EXPECT_EQ(X11ViewService::create(nullptr), nullptr);
+    TestRunLoop loop;
+    EXPECT_EQ(X11ViewService::create(&loop, ":9999"), nullptr);
+    EXPECT_EQ(loop.handlerCount(), 0u);
+}
+
+} // namespace
