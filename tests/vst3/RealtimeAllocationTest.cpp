@@ -28,6 +28,11 @@ public:
     long count() const { return allocations.load(); }
 };
 
+// Out of line, so that the compiler does not pair an inlined operator new with this free.
+__attribute__((noinline)) void releaseBlock(void* p) {
+    std::free(p);
+}
+
 } // namespace
 
 void* operator new(std::size_t size) {
@@ -48,7 +53,7 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
 }
 void operator delete(void* p) noexcept {
     countIfArmed();
-    std::free(p);
+    releaseBlock(p);
 }
 void operator delete[](void* p) noexcept {
     operator delete(p);

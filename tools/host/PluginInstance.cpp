@@ -52,8 +52,8 @@ std::unique_ptr<PluginInstance> PluginInstance::load(const std::string& bundlePa
         return nullptr;
     }
     const VST3::Hosting::PluginFactory& factory = instance->modulePtr->getFactory();
-    instance->hostContext = owned(new HostApplication());
-    factory.setHostContext(instance->hostContext);
+    instance->hostContext = std::make_unique<HostApplication>();
+    factory.setHostContext(instance->hostContext.get());
 
     for (const VST3::Hosting::ClassInfo& candidate : factory.classInfos()) {
         if (candidate.category() == kVstAudioEffectClass) {
@@ -70,7 +70,7 @@ std::unique_ptr<PluginInstance> PluginInstance::load(const std::string& bundlePa
         error = "the factory did not create " + instance->info.name();
         return nullptr;
     }
-    if (instance->componentPtr->initialize(instance->hostContext) != kResultOk) {
+    if (instance->componentPtr->initialize(instance->hostContext.get()) != kResultOk) {
         error = instance->info.name() + " refused to initialize";
         return nullptr;
     }
@@ -90,7 +90,7 @@ std::unique_ptr<PluginInstance> PluginInstance::load(const std::string& bundlePa
                 factory.createInstance<IEditController>(VST3::UID::fromTUID(controllerId));
         }
         if (!instance->controllerPtr ||
-            instance->controllerPtr->initialize(instance->hostContext) != kResultOk) {
+            instance->controllerPtr->initialize(instance->hostContext.get()) != kResultOk) {
             error = instance->info.name() + " has no usable edit controller";
             instance->controllerPtr = nullptr;
             return nullptr;
@@ -125,6 +125,7 @@ PluginInstance::~PluginInstance() {
     componentPtr = nullptr;
     // The module goes last: it unloads the code of everything above.
     modulePtr = nullptr;
+    hostContext.reset();
 }
 
 bool PluginInstance::start(double sampleRate, int32 maxBlock, int32 sampleSize, int32 channels,

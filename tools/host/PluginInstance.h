@@ -60,7 +60,8 @@ private:
 
     VST3::Hosting::Module::Ptr modulePtr;
     VST3::Hosting::ClassInfo info;
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> hostContext;
+    // The SDK's host application is not reference counted: it lives as long as this instance.
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> componentPtr;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processorPtr;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controllerPtr;
