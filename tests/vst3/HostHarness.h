@@ -19,6 +19,21 @@ inline std::unique_ptr<trv::host::PluginInstance> loadBundle() {
     return plugin;
 }
 
+// The bundle loaded and started with one bus pair of `channels`; null (and a test failure) when
+// either step fails.
+inline std::unique_ptr<trv::host::PluginInstance> startBundle(int channels,
+                                                              Steinberg::int32 sampleSize,
+                                                              Steinberg::int32 block,
+                                                              double sampleRate = 48000.0) {
+    auto plugin = loadBundle();
+    std::string error;
+    if (plugin && !plugin->start(sampleRate, block, sampleSize, channels, error)) {
+        ADD_FAILURE() << error;
+        plugin.reset();
+    }
+    return plugin;
+}
+
 // Material that keeps the limiter and the saturator busy: a tone with bursts, different per
 // channel.
 template <typename Sample>

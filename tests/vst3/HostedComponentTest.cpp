@@ -176,10 +176,8 @@ TEST_F(HostedComponent, OutputEqualsTheProcessorsOwnForEveryPath) {
     for (int channels : {1, 2}) {
         for (int32 sampleSize : {kSample32, kSample64}) {
             SCOPED_TRACE(testing::Message() << channels << " channels, sample size " << sampleSize);
-            auto fresh = loadBundle();
+            auto fresh = startBundle(channels, sampleSize, kBlock);
             ASSERT_TRUE(fresh);
-            std::string error;
-            ASSERT_TRUE(fresh->start(kRate, kBlock, sampleSize, channels, error)) << error;
             trv::Processor reference = referenceProcessor(kRate);
             for (int block = 0; block < 3; ++block) {
                 auto check = [&](auto sample) {
@@ -224,10 +222,8 @@ TEST_F(HostedComponent, IncomingValuesAreClampedAndNonFiniteBecomesZero) {
                  {inf, 0.0}, {-inf, 0.0}, {0.25, 0.25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
-        auto fresh = loadBundle();
+        auto fresh = startBundle(2, kSample64, kBlock);
         ASSERT_TRUE(fresh);
-        std::string error;
-        ASSERT_TRUE(fresh->start(kRate, kBlock, kSample64, 2, error)) << error;
         fresh->queueParameter(5, c.sent); // Mix: 0 is the dry input, 1 fully processed
         const auto input = testSignal<double>(2, kBlock);
         Planar<double> output;
@@ -344,10 +340,8 @@ TEST_F(HostedComponent, SilenceFlagsReportZeroOutputChannelsUnlessBypassed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto fresh = loadBundle();
+        auto fresh = startBundle(2, kSample64, kBlock);
         ASSERT_TRUE(fresh);
-        std::string error;
-        ASSERT_TRUE(fresh->start(kRate, kBlock, kSample64, 2, error)) << error;
         fresh->queueParameter(kBypassId, c.bypass ? 1.0 : 0.0);
         auto input = testSignal<double>(2, kBlock);
         if (c.leftSilent)

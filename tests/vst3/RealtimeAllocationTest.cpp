@@ -111,10 +111,8 @@ TEST(RealtimeAllocation, ProcessAllocatesNothing) {
     for (int channels : {1, 2}) {
         for (int32 sampleSize : {kSample32, kSample64}) {
             SCOPED_TRACE(testing::Message() << channels << " channels, sample size " << sampleSize);
-            auto plugin = loadBundle();
+            auto plugin = startBundle(channels, sampleSize, kBlock);
             ASSERT_TRUE(plugin);
-            std::string error;
-            ASSERT_TRUE(plugin->start(48000.0, kBlock, sampleSize, channels, error)) << error;
             auto& data = plugin->processData;
             for (int32 c = 0; c < channels; ++c) {
                 for (int32 i = 0; i < kBlock; ++i) {

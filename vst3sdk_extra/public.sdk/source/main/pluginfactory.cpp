@@ -123,18 +123,16 @@ int32 PLUGIN_API CPluginFactory::countClasses() {
 tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
     if (!info)
         return kInvalidArgument;
-    if (index < 0 || index >= classCount)
-        return kInvalidArgument;
-    const PClassEntry& entry = classes[index];
-    if (entry.isUnicode) {
-        *info = PClassInfo();
-        return kResultFalse;
-    }
-    std::memcpy(info->cid, entry.info8.cid, sizeof(TUID));
-    info->cardinality = entry.info8.cardinality;
-    std::memcpy(info->category, entry.info8.category, sizeof(info->category));
-    std::memcpy(info->name, entry.info8.name, sizeof(info->name));
-    return kResultOk;
+    // The first version's fields are the leading ones of the second's.
+    PClassInfo2 info2;
+    const tresult result = getClassInfo2(index, &info2);
+    if (result == kInvalidArgument)
+        return result;
+    std::memcpy(info->cid, info2.cid, sizeof(TUID));
+    info->cardinality = info2.cardinality;
+    std::memcpy(info->category, info2.category, sizeof(info->category));
+    std::memcpy(info->name, info2.name, sizeof(info->name));
+    return result;
 }
 
 tresult PLUGIN_API CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {

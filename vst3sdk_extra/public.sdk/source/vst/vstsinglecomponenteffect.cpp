@@ -5,6 +5,17 @@
 namespace Steinberg {
 namespace Vst {
 
+namespace {
+
+// The bus at `index` of a list, or null for a missing list or an index out of range.
+Bus* busAt(BusList* list, int32 index) {
+    if (!list || index < 0 || index >= static_cast<int32>(list->size()))
+        return nullptr;
+    return list->at(static_cast<size_t>(index));
+}
+
+} // namespace
+
 // The header renames IEditController's setState/getState to setEditorState/getEditorState, so that
 // IComponent's setState/getState of the same object stay distinct. The controller side keeps no
 // state of its own.
@@ -51,12 +62,9 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
 
 tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
                                                      BusInfo& info) {
-    BusList* list = getBusList(type, dir);
-    if (!list || index < 0 || index >= static_cast<int32>(list->size()))
-        return kInvalidArgument;
-    Bus* bus = list->at(static_cast<size_t>(index));
+    Bus* bus = busAt(getBusList(type, dir), index);
     if (!bus)
-        return kResultFalse;
+        return kInvalidArgument;
     info.mediaType = type;
     info.direction = dir;
     return bus->getInfo(info) ? kResultTrue : kResultFalse;
@@ -64,12 +72,9 @@ tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirectio
 
 tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
                                                       TBool state) {
-    BusList* list = getBusList(type, dir);
-    if (!list || index < 0 || index >= static_cast<int32>(list->size()))
-        return kInvalidArgument;
-    Bus* bus = list->at(static_cast<size_t>(index));
+    Bus* bus = busAt(getBusList(type, dir), index);
     if (!bus)
-        return kResultFalse;
+        return kInvalidArgument;
     bus->setActive(state);
     return kResultTrue;
 }
@@ -144,10 +149,7 @@ tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*
 
 tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
                                                             SpeakerArrangement& arr) {
-    BusList* list = getBusList(kAudio, dir);
-    if (!list || index < 0 || index >= static_cast<int32>(list->size()))
-        return kInvalidArgument;
-    auto* bus = FCast<AudioBus>(list->at(static_cast<size_t>(index)).get());
+    auto* bus = FCast<AudioBus>(busAt(getBusList(kAudio, dir), index));
     if (!bus)
         return kResultFalse;
     arr = bus->getArrangement();
