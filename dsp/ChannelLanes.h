@@ -18,16 +18,16 @@ struct ChannelLanes {
     struct LowPass {
         Lanes complement, coeff, state;
 
-        void load(const Processor::LowPass& l, const Processor::LowPass& r) {
+        TRV_LANE_INLINE void load(const Processor::LowPass& l, const Processor::LowPass& r) {
             coeff = Lanes::of(l.coeff, r.coeff);
             complement = Lanes::of(1.0 - l.coeff, 1.0 - r.coeff);
             state = Lanes::of(l.state, r.state);
         }
-        void store(Processor::LowPass& l, Processor::LowPass& r) const {
+        TRV_LANE_INLINE void store(Processor::LowPass& l, Processor::LowPass& r) const {
             l.state = state.left();
             r.state = state.right();
         }
-        Lanes tick(Lanes x) {
+        TRV_LANE_INLINE Lanes tick(Lanes x) {
             state = (complement * state + x * coeff).flushed();
             return state;
         }
@@ -36,7 +36,7 @@ struct ChannelLanes {
     struct Biquad {
         Lanes b0, b1, b2, a1, a2, x1, x2, y1, y2;
 
-        void load(const Processor::Biquad& l, const Processor::Biquad& r) {
+        TRV_LANE_INLINE void load(const Processor::Biquad& l, const Processor::Biquad& r) {
             b0 = Lanes::of(l.b0, r.b0);
             b1 = Lanes::of(l.b1, r.b1);
             b2 = Lanes::of(l.b2, r.b2);
@@ -47,7 +47,7 @@ struct ChannelLanes {
             y1 = Lanes::of(l.y1, r.y1);
             y2 = Lanes::of(l.y2, r.y2);
         }
-        void store(Processor::Biquad& l, Processor::Biquad& r) const {
+        TRV_LANE_INLINE void store(Processor::Biquad& l, Processor::Biquad& r) const {
             l.x1 = x1.left();
             r.x1 = x1.right();
             l.x2 = x2.left();
@@ -58,7 +58,7 @@ struct ChannelLanes {
             r.y2 = y2.right();
         }
         // x must already be flushed.
-        Lanes tick(Lanes x) {
+        TRV_LANE_INLINE Lanes tick(Lanes x) {
             const Lanes y = ((((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2).flushed();
             x2 = x1;
             x1 = x;
@@ -74,7 +74,8 @@ struct ChannelLanes {
         Lanes attack, release, attackComplement, releaseComplement, holdSamples;
         Lanes value, holdCounter;
 
-        void load(const Processor::PeakHoldEnvelope& l, const Processor::PeakHoldEnvelope& r) {
+        TRV_LANE_INLINE void load(const Processor::PeakHoldEnvelope& l,
+                                  const Processor::PeakHoldEnvelope& r) {
             attack = Lanes::of(l.attackCoeff, r.attackCoeff);
             release = Lanes::of(l.releaseCoeff, r.releaseCoeff);
             attackComplement = Lanes::of(1.0 - l.attackCoeff, 1.0 - r.attackCoeff);
@@ -83,14 +84,15 @@ struct ChannelLanes {
             value = Lanes::of(l.value, r.value);
             holdCounter = Lanes::of(l.holdCounter, r.holdCounter);
         }
-        void store(Processor::PeakHoldEnvelope& l, Processor::PeakHoldEnvelope& r) const {
+        TRV_LANE_INLINE void store(Processor::PeakHoldEnvelope& l,
+                                   Processor::PeakHoldEnvelope& r) const {
             l.value = value.left();
             r.value = value.right();
             l.holdCounter = static_cast<std::int32_t>(holdCounter.left());
             r.holdCounter = static_cast<std::int32_t>(holdCounter.right());
         }
         // x is the rectified, flushed detector input; returns the gain computer's gain.
-        Lanes tick(Lanes x) {
+        TRV_LANE_INLINE Lanes tick(Lanes x) {
             const Lanes one = Lanes::both(1.0);
             const LaneMask hold = (holdCounter > Lanes::zero()) & (x < value);
             holdCounter = holdCounter - (one & hold);
@@ -102,8 +104,10 @@ struct ChannelLanes {
             const Lanes complement = select(rise, attackComplement, releaseComplement);
             // A subnormal envelope flushes to 0 and so gives unity gain; NaN gives the floor.
             value = (value * complement + target * c).flushedNonNegative();
+            // threshold / value is at least 1 (or infinite) exactly when value <= threshold, so
+            // capping at 1 gives the unity gain below the threshold.
             const Lanes threshold = Lanes::both(Processor::kThreshold);
-            return select(value <= threshold, one, greaterOr(threshold / value, threshold));
+            return lesserOr(greaterOr(threshold / value, threshold), one);
         }
     };
 
@@ -112,7 +116,7 @@ struct ChannelLanes {
     Detector detector;
     Lanes gain;
 
-    void load(const Processor::ChannelState& l, const Processor::ChannelState& r) {
+    TRV_LANE_INLINE void load(const Processor::ChannelState& l, const Processor::ChannelState& r) {
         lowSplitA.load(l.lowSplitA, r.lowSplitA);
         lowSplitB.load(l.lowSplitB, r.lowSplitB);
         highCutA.load(l.highCutA, r.highCutA);
@@ -123,7 +127,7 @@ struct ChannelLanes {
         detector.load(l.detector, r.detector);
         gain = Lanes::of(l.gain, r.gain);
     }
-    void store(Processor::ChannelState& l, Processor::ChannelState& r) const {
+    TRV_LANE_INLINE void store(Processor::ChannelState& l, Processor::ChannelState& r) const {
         lowSplitA.store(l.lowSplitA, r.lowSplitA);
         lowSplitB.store(l.lowSplitB, r.lowSplitB);
         highCutA.store(l.highCutA, r.highCutA);
@@ -138,7 +142,7 @@ struct ChannelLanes {
 
     // The lo-fi band filter: the input minus its low band, rolled off on top, with a presence
     // peak.
-    Lanes runLoFi(Lanes x) {
+    TRV_LANE_INLINE Lanes runLoFi(Lanes x) {
         const Lanes low = lowSplitB.tick(lowSplitA.tick(x));
         const Lanes band = (x - low).flushed();
         return presence.tick(highCutB.tick(highCutA.tick(band)));

@@ -2,6 +2,10 @@
 
 #include <emmintrin.h>
 
+// Lane helpers are always inlined, so that each kernel build (baseline or AVX) gets its own
+// copy compiled for its instruction set.
+#define TRV_LANE_INLINE __attribute__((always_inline)) inline
+
 namespace trv {
 
 // Left and right channel values computed side by side in one SSE2 register. Every operation is
@@ -10,18 +14,18 @@ namespace trv {
 struct Lanes {
     __m128d v;
 
-    static Lanes of(double left, double right) { return {_mm_set_pd(right, left)}; }
-    static Lanes both(double x) { return {_mm_set1_pd(x)}; }
-    static Lanes zero() { return {_mm_setzero_pd()}; }
+    TRV_LANE_INLINE static Lanes of(double left, double right) { return {_mm_set_pd(right, left)}; }
+    TRV_LANE_INLINE static Lanes both(double x) { return {_mm_set1_pd(x)}; }
+    TRV_LANE_INLINE static Lanes zero() { return {_mm_setzero_pd()}; }
 
-    double left() const { return _mm_cvtsd_f64(v); }
-    double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    TRV_LANE_INLINE double left() const { return _mm_cvtsd_f64(v); }
+    TRV_LANE_INLINE double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
-    Lanes abs() const { return {_mm_andnot_pd(_mm_set1_pd(-0.0), v)}; }
+    TRV_LANE_INLINE Lanes abs() const { return {_mm_andnot_pd(_mm_set1_pd(-0.0), v)}; }
 
     // Nonzero magnitudes below the smallest normal double become +0; zeros of either sign,
     // normal numbers, infinities and NaN pass unchanged.
-    Lanes flushed() const {
+    TRV_LANE_INLINE Lanes flushed() const {
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
         const __m128d tiny =
             _mm_and_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(2.2250738585072014e-308)),
@@ -31,7 +35,7 @@ struct Lanes {
 
     // The same flush for values that cannot be negative or -0 (sums of products of non-negative
     // terms): the sign and zero tests drop out.
-    Lanes flushedNonNegative() const {
+    TRV_LANE_INLINE Lanes flushedNonNegative() const {
         return {_mm_andnot_pd(_mm_cmplt_pd(v, _mm_set1_pd(2.2250738585072014e-308)), v)};
     }
 };
@@ -40,28 +44,28 @@ struct LaneMask {
     __m128d m;
 };
 
-inline Lanes operator+(Lanes a, Lanes b) {
+TRV_LANE_INLINE Lanes operator+(Lanes a, Lanes b) {
     return {_mm_add_pd(a.v, b.v)};
 }
-inline Lanes operator-(Lanes a, Lanes b) {
+TRV_LANE_INLINE Lanes operator-(Lanes a, Lanes b) {
     return {_mm_sub_pd(a.v, b.v)};
 }
-inline Lanes operator*(Lanes a, Lanes b) {
+TRV_LANE_INLINE Lanes operator*(Lanes a, Lanes b) {
     return {_mm_mul_pd(a.v, b.v)};
 }
-inline Lanes operator/(Lanes a, Lanes b) {
+TRV_LANE_INLINE Lanes operator/(Lanes a, Lanes b) {
     return {_mm_div_pd(a.v, b.v)};
 }
-inline LaneMask operator<(Lanes a, Lanes b) {
+TRV_LANE_INLINE LaneMask operator<(Lanes a, Lanes b) {
     return {_mm_cmplt_pd(a.v, b.v)};
 }
-inline LaneMask operator>(Lanes a, Lanes b) {
+TRV_LANE_INLINE LaneMask operator>(Lanes a, Lanes b) {
     return {_mm_cmpgt_pd(a.v, b.v)};
 }
-inline LaneMask operator<=(Lanes a, Lanes b) {
+TRV_LANE_INLINE LaneMask operator<=(Lanes a, Lanes b) {
     return {_mm_cmple_pd(a.v, b.v)};
 }
-inline LaneMask operator&(LaneMask a, LaneMask b) {
+TRV_LANE_INLINE LaneMask operator&(LaneMask a, LaneMask b) {
     return {_mm_and_pd(a.m, b.m)};
 }
 
@@ -69,25 +73,30 @@ inline LaneMask operator&(LaneMask a, LaneMask b) {
 struct InvertedLaneMask {
     __m128d m;
 };
-inline InvertedLaneMask operator!(LaneMask a) {
+TRV_LANE_INLINE InvertedLaneMask operator!(LaneMask a) {
     return {a.m};
 }
 
 // The lanes where the mask is set, zero elsewhere.
-inline Lanes operator&(Lanes a, LaneMask m) {
+TRV_LANE_INLINE Lanes operator&(Lanes a, LaneMask m) {
     return {_mm_and_pd(m.m, a.v)};
 }
-inline Lanes operator&(Lanes a, InvertedLaneMask m) {
+TRV_LANE_INLINE Lanes operator&(Lanes a, InvertedLaneMask m) {
     return {_mm_andnot_pd(m.m, a.v)};
 }
 
-inline Lanes select(LaneMask m, Lanes ifTrue, Lanes ifFalse) {
+TRV_LANE_INLINE Lanes select(LaneMask m, Lanes ifTrue, Lanes ifFalse) {
     return {_mm_or_pd(_mm_and_pd(m.m, ifTrue.v), _mm_andnot_pd(m.m, ifFalse.v))};
 }
 
 // a > b ? a : b, lane by lane; b when either is NaN.
-inline Lanes greaterOr(Lanes a, Lanes b) {
+TRV_LANE_INLINE Lanes greaterOr(Lanes a, Lanes b) {
     return {_mm_max_pd(a.v, b.v)};
+}
+
+// a < b ? a : b, lane by lane; b when either is NaN.
+TRV_LANE_INLINE Lanes lesserOr(Lanes a, Lanes b) {
+    return {_mm_min_pd(a.v, b.v)};
 }
 
 } // namespace trv

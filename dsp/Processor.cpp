@@ -1,6 +1,6 @@
 #include "Processor.h"
 
-#include "ChannelLanes.h"
+#include "LaneKernels.h"
 
 #include <cmath>
 #include <type_traits>
@@ -100,6 +100,8 @@ double Processor::bodyDecibels(double x) {
 // --- construction and configuration ------------------------------------------------------------
 
 Processor::Processor(double rate) : sampleRate(rate > 0.0 ? rate : 44100.0) {
+    __builtin_cpu_init();
+    wideLanes = __builtin_cpu_supports("avx");
     inputGainSmoother.configure(5.0, sampleRate);
     inputGainSmoother.target = 1.0;
     driveSmoother.configure(20.0, sampleRate);
@@ -382,69 +384,6 @@ Processor::Frame Processor::processFrame(double left, double right, int channelC
 
 namespace {
 
-// flushSubnormal for values that cannot be negative or -0: smoother and meter values are sums of
-// products of non-negative terms.
-inline double flushNonNegative(double x) {
-    return x < Processor::kSmallestNormal ? 0.0 : x;
-}
-
-// A OnePole advanced over a block: the coefficient products are formed once, as the scalar tick
-// forms them every time.
-struct SmootherRun {
-    Processor::OnePole& smoother;
-    const double complement = 1.0 - smoother.coeff;
-    const double product = smoother.coeff * smoother.target;
-    double current = smoother.current;
-
-    double tick() {
-        current = flushNonNegative(complement * current + product);
-        return current;
-    }
-    ~SmootherRun() { smoother.current = current; }
-};
-
-struct MeterRun {
-    Processor::MeterEnvelope& meter;
-    const double attackComplement = 1.0 - meter.attackCoeff;
-    const double releaseComplement = 1.0 - meter.releaseCoeff;
-    double value = meter.value;
-
-    void tick(double x) {
-        x = std::fabs(x);
-        const bool rising = value < x;
-        value = flushNonNegative((rising ? attackComplement : releaseComplement) * value +
-                                 x * (rising ? meter.attackCoeff : meter.releaseCoeff));
-    }
-    ~MeterRun() { meter.value = value; }
-};
-
-// One frame in lanes. Mono runs channel 0 in both lanes and keeps the left one.
-template <int kChannels, typename Sample>
-Lanes loadFrame(const Sample* left, const Sample* right, std::size_t i) {
-    if constexpr (kChannels == 1) {
-        return Lanes::both(left[i]);
-    } else {
-        return Lanes::of(left[i], right[i]);
-    }
-}
-
-template <int kChannels, typename Sample>
-void storeFrame(Lanes out, Sample* left, Sample* right, std::size_t i) {
-    left[i] = static_cast<Sample>(out.left());
-    if constexpr (kChannels == 2) {
-        right[i] = static_cast<Sample>(out.right());
-    }
-}
-
-// What the meter sees of a pair of channel values: channel 0 alone in mono, the mid in stereo.
-template <int kChannels> double meterInput(Lanes x) {
-    if constexpr (kChannels == 1) {
-        return x.left();
-    } else {
-        return (x.left() + x.right()) * 0.5;
-    }
-}
-
 // Calls run with the meter mode as a compile-time constant.
 template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
     switch (mode) {
@@ -458,104 +397,6 @@ template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
 }
 
 } // namespace
-
-// The module fully on with the lo-fi fade at rest (idle, or fully on): nothing switches for the
-// rest of the block, so both channels run in lanes with the state kept in registers. Each chunk
-// of frames goes through a few short passes (input gain, lo-fi, detector, drive side); every
-// piece of state still sees its frames in order, but the long dependency chains of the stages no
-// longer queue behind each other within one frame.
-template <int kChannels, bool kLoFi, std::uint32_t kMeterMode, typename Sample>
-void Processor::runActive(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                          Sample* outRight, std::size_t count) {
-    constexpr std::size_t kChunk = 64;
-    ChannelLanes lanes;
-    ChannelState scratch;
-    ChannelState& right = kChannels == 2 ? channels[1] : scratch;
-    lanes.load(channels[0], kChannels == 2 ? channels[1] : channels[0]);
-    SmootherRun input{inputGainSmoother};
-    SmootherRun drive{driveSmoother};
-    SmootherRun mix{mixSmoother};
-    MeterRun meter{kMeterMode == 1 ? reductionMeter : levelMeter};
-    const Lanes bias = Lanes::both(slayBiasValue);
-    const double K = loFiFade / 2000.0;
-    const Lanes loFiKeep = Lanes::both(1.0 - K);
-    const Lanes loFiBlend = Lanes::both(K);
-    Lanes stage[kChunk]; // the input after the input gain, and the lo-fi crossfade if running
-    Lanes gain[kChunk];
-    Lanes in[kMeterMode == 0 && kLoFi ? kChunk : 1]; // the metered input, when it is not stage
-
-    for (std::size_t begin = 0; begin < count; begin += kChunk) {
-        const std::size_t n = count - begin < kChunk ? count - begin : kChunk;
-        const Sample* chunkLeft = inLeft + begin;
-        const Sample* chunkRight = inRight + begin;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-            stage[i] = (dry * Lanes::both(input.tick())).flushed();
-        }
-        if constexpr (kLoFi) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const Lanes x = stage[i];
-                if constexpr (kMeterMode == 0) {
-                    in[i] = x;
-                }
-                const Lanes lofi = lanes.runLoFi(x);
-                stage[i] = (loFiKeep * x + loFiBlend * lofi).flushed();
-            }
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes shelf = lanes.detectorShelf.tick(stage[i]);
-            // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19, so
-            // the sum is either shelf itself or zero or far from the subnormal range.
-            gain[i] = lanes.detector.tick((shelf + bias).abs());
-        }
-        lanes.gain = gain[n - 1];
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-            const Lanes driven = ((stage[i] * gain[i]) * Lanes::both(drive.tick())).flushed();
-            const Lanes y = lanes.bodyShelf.tick(driven);
-            // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half
-            // an ulp of 1, so the quotient is y itself, a normal number, or zero once the divisor
-            // overflows.
-            const Lanes shaped = y / ((Lanes::both(0.25) * y) * y + Lanes::both(1.0));
-            const double m = mix.tick();
-            const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * shaped).flushed();
-            if constexpr (kMeterMode == 0) {
-                meter.tick(meterInput<kChannels>(kLoFi ? in[i] : stage[i]));
-            } else if constexpr (kMeterMode == 1) {
-                meter.tick(meterInput<kChannels>(gain[i]));
-            } else {
-                meter.tick(meterInput<kChannels>(out));
-            }
-            storeFrame<kChannels>(out, outLeft + begin, outRight + begin, i);
-        }
-    }
-    lanes.store(channels[0], right);
-}
-
-// The module fully off: only the input gain, the mix and the meter run.
-template <int kChannels, std::uint32_t kMeterMode, typename Sample>
-void Processor::runIdle(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
-                        Sample* outRight, std::size_t count) {
-    SmootherRun input{inputGainSmoother};
-    SmootherRun mix{mixSmoother};
-    MeterRun meter{kMeterMode == 1 ? reductionMeter : levelMeter};
-    const double heldGain = meterInput<kChannels>(Lanes::of(channels[0].gain, channels[1].gain));
-
-    for (std::size_t i = 0; i < count; ++i) {
-        const Lanes dry = loadFrame<kChannels>(inLeft, inRight, i);
-        const Lanes in = (dry * Lanes::both(input.tick())).flushed();
-        const double m = mix.tick();
-        const Lanes out = (Lanes::both(1.0 - m) * dry + Lanes::both(m) * in).flushed();
-        if constexpr (kMeterMode == 0) {
-            meter.tick(meterInput<kChannels>(in));
-        } else if constexpr (kMeterMode == 1) {
-            meter.tick(heldGain);
-        } else {
-            meter.tick(meterInput<kChannels>(out));
-        }
-        storeFrame<kChannels>(out, outLeft, outRight, i);
-    }
-}
 
 template <int kChannels, typename Sample>
 void Processor::processBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
@@ -578,22 +419,33 @@ void Processor::processBlock(const Sample* inLeft, const Sample* inRight, Sample
         Sample* outL = outLeft + i;
         Sample* outR = kChannels == 2 ? outRight + i : nullptr;
         const std::uint32_t mode = meterMode();
-        if (moduleFade <= 0) {
-            return withMeterMode(mode, [&](auto kMode) {
-                runIdle<kChannels, decltype(kMode)::value>(inL, inR, outL, outR, rest);
+        const bool idle = moduleFade <= 0;
+        const bool settled = moduleOn && moduleFade >= kModuleFadeLength &&
+                             (loFiFade == 0 || (loFiOn && loFiFade == kLoFiFadeLength));
+        if (idle || settled) {
+            ChannelState scratch = channels[0];
+            laneKernels::KernelState state{
+                channels[0],       kChannels == 2 ? channels[1] : scratch,
+                inputGainSmoother, driveSmoother,
+                mixSmoother,       mode == 1 ? reductionMeter : levelMeter,
+                slayBiasValue,     loFiFade / 2000.0};
+            using namespace laneKernels;
+            withMeterMode(mode, [&](auto kMode) {
+                constexpr std::uint32_t m = decltype(kMode)::value;
+                if (idle) {
+                    (wideLanes ? runIdleWide<kChannels, m, Sample>
+                               : runIdle<kChannels, m, Sample>)(state, inL, inR, outL, outR, rest);
+                } else if (loFiFade == 0) {
+                    (wideLanes ? runActiveWide<kChannels, false, m, Sample>
+                               : runActive<kChannels, false, m, Sample>)(state, inL, inR, outL,
+                                                                         outR, rest);
+                } else {
+                    (wideLanes ? runActiveWide<kChannels, true, m, Sample>
+                               : runActive<kChannels, true, m, Sample>)(state, inL, inR, outL, outR,
+                                                                        rest);
+                }
             });
-        }
-        if (moduleOn && moduleFade >= kModuleFadeLength) {
-            if (loFiFade == 0) {
-                return withMeterMode(mode, [&](auto kMode) {
-                    runActive<kChannels, false, decltype(kMode)::value>(inL, inR, outL, outR, rest);
-                });
-            }
-            if (loFiOn && loFiFade == kLoFiFadeLength) {
-                return withMeterMode(mode, [&](auto kMode) {
-                    runActive<kChannels, true, decltype(kMode)::value>(inL, inR, outL, outR, rest);
-                });
-            }
+            return;
         }
         if constexpr (kChannels == 2) {
             const Frame f = processFrame(*inL, *inR, 2);

@@ -211,12 +211,6 @@ private:
     template <int kChannels, typename Sample>
     void processBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,
                       Sample* outRight, std::size_t count);
-    template <int kChannels, bool kLoFi, std::uint32_t kMeterMode, typename Sample>
-    void runActive(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                   std::size_t count);
-    template <int kChannels, std::uint32_t kMeterMode, typename Sample>
-    void runIdle(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                 std::size_t count);
 
     Parameters record;
     double sampleRate;
@@ -233,6 +227,8 @@ private:
     bool moduleOnPrevious = false;
     // slayBias(record.slay), kept current by every write of record.slay so frames skip the pow.
     double slayBiasValue = 0.0;
+    // Settled blocks run the AVX build of the lane kernels where the processor has it.
+    bool wideLanes = false;
 };
 
 } // namespace trv

@@ -299,7 +299,8 @@ TEST(Frame, BlocksMatchThePlainChain) {
 }
 
 // Every settled configuration (lo-fi off or fully on, module on or fully off, each meter mode,
-// mono and stereo), with signals that reach into the subnormal range and past full scale.
+// mono and stereo) in both kernel builds, with signals that reach into the subnormal range and
+// past full scale.
 TEST(Frame, SettledBlocksMatchThePlainChain) {
     std::vector<double> l = noise(1500, 3.0, 21), r = noise(1500, 3.0, 22);
     for (std::size_t i = 0; i < 200; ++i) {
@@ -309,35 +310,45 @@ TEST(Frame, SettledBlocksMatchThePlainChain) {
     for (std::size_t i = 900; i < 1000; ++i) {
         l[i] = r[i] = 0.0;
     }
-    for (int channelCount : {1, 2}) {
-        for (double loFi : {0.0, 1.0}) {
-            for (double module : {0.0, 1.0}) {
-                for (double mode : {0.0, 0.5, 1.0}) {
-                    SCOPED_TRACE(::testing::Message() << channelCount << " channels, loFi " << loFi
-                                                      << " module " << module << " mode " << mode);
-                    P fast(44100.0);
-                    fast.setParameter(Parameter::loFi, loFi);
-                    fast.setParameter(Parameter::moduleOn, module);
-                    fast.setParameter(Parameter::meterMode, mode);
-                    fast.setParameter(Parameter::slay, 0.6);
-                    std::vector<double> settle(3100, 0.25);
-                    fast.processStereo(settle.data(), settle.data(), settle.data(), settle.data(),
-                                       settle.size());
-                    P slow = fast;
-                    std::vector<double> outL(l.size()), outR(r.size(), 0.0);
-                    if (channelCount == 2) {
-                        fast.processStereo(l.data(), r.data(), outL.data(), outR.data(), l.size());
-                    } else {
-                        fast.processMono(l.data(), outL.data(), l.size());
+    for (const bool wide : {false, true}) {
+        if (wide && !__builtin_cpu_supports("avx")) {
+            continue;
+        }
+        for (int channelCount : {1, 2}) {
+            for (double loFi : {0.0, 1.0}) {
+                for (double module : {0.0, 1.0}) {
+                    for (double mode : {0.0, 0.5, 1.0}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << (wide ? "wide, " : "baseline, ") << channelCount
+                                     << " channels, loFi " << loFi << " module " << module
+                                     << " mode " << mode);
+                        P fast(44100.0);
+                        A::useWideLanes(fast, wide);
+                        fast.setParameter(Parameter::loFi, loFi);
+                        fast.setParameter(Parameter::moduleOn, module);
+                        fast.setParameter(Parameter::meterMode, mode);
+                        fast.setParameter(Parameter::slay, 0.6);
+                        std::vector<double> settle(3100, 0.25);
+                        fast.processStereo(settle.data(), settle.data(), settle.data(),
+                                           settle.data(), settle.size());
+                        P slow = fast;
+                        std::vector<double> outL(l.size()), outR(r.size(), 0.0);
+                        if (channelCount == 2) {
+                            fast.processStereo(l.data(), r.data(), outL.data(), outR.data(),
+                                               l.size());
+                        } else {
+                            fast.processMono(l.data(), outL.data(), l.size());
+                        }
+                        bool same = true;
+                        for (std::size_t i = 0; i < l.size() && same; ++i) {
+                            const P::Frame f = A::referenceFrame(slow, l[i], r[i], channelCount);
+                            same =
+                                sameBits(&f.left, &outL[i], sizeof(double)) &&
+                                (channelCount == 1 || sameBits(&f.right, &outR[i], sizeof(double)));
+                            EXPECT_TRUE(same) << "frame " << i;
+                        }
+                        expectSameState(fast, slow);
                     }
-                    bool same = true;
-                    for (std::size_t i = 0; i < l.size() && same; ++i) {
-                        const P::Frame f = A::referenceFrame(slow, l[i], r[i], channelCount);
-                        same = sameBits(&f.left, &outL[i], sizeof(double)) &&
-                               (channelCount == 1 || sameBits(&f.right, &outR[i], sizeof(double)));
-                        EXPECT_TRUE(same) << "frame " << i;
-                    }
-                    expectSameState(fast, slow);
                 }
             }
         }

@@ -21,6 +21,8 @@ struct ProcessorTestAccess {
     static P::MeterEnvelope& levelMeter(P& p) { return p.levelMeter; }
     static P::MeterEnvelope& reductionMeter(P& p) { return p.reductionMeter; }
     static bool moduleOnPrevious(const P& p) { return p.moduleOnPrevious; }
+    // Chooses the baseline or the AVX build of the lane kernels.
+    static void useWideLanes(P& p, bool wide) { p.wideLanes = wide; }
 
     static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
