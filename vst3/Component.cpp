@@ -51,6 +51,8 @@ tresult PLUGIN_API Component::initialize(FUnknown* context) {
     if (result != kResultOk)
         return result;
 
+    // Everything starts from the defaults; a state restored before this is not carried over.
+    restoredState.discard();
     addAudioInput(u"Main Input", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
     addAudioOutput(u"Output", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
     addParameters();
@@ -112,6 +114,9 @@ tresult PLUGIN_API Component::setupProcessing(ProcessSetup& setup) {
     if (result != kResultOk)
         return result;
     processor.reset(setup.sampleRate);
+    // Processing is off here, so a state restored since the last block can be applied on this
+    // thread; processorValues then hold it for the re-application below.
+    applyRestoredState();
     applyAllParameters(false);
     return kResultOk;
 }
@@ -142,6 +147,10 @@ void Component::applyParameter(uint32 id, double value) {
     value = clampStored(value);
     processorValues.store(*slot, value);
     controllerValues.store(*slot, value);
+    forwardToProcessor(id, value);
+}
+
+void Component::forwardToProcessor(uint32 id, double value) {
     if (id == kPresetId)
         return;
     if (id == kBypassId) {
@@ -149,6 +158,19 @@ void Component::applyParameter(uint32 id, double value) {
         return;
     }
     processor.setParameter(static_cast<trv::Parameter>(id), value);
+}
+
+// controllerValues are left alone: readState stored the same values there already, and a newer
+// main-thread value must not be overwritten by an older state.
+void Component::applyRestoredState() {
+    RuntimeValues values{};
+    if (!restoredState.take(values))
+        return;
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        const double value = values.load(slot);
+        processorValues.store(slot, value);
+        forwardToProcessor(kSlotIds[slot], value);
+    }
 }
 
 void Component::applyAllParameters(bool includeModuleOn) {
@@ -180,7 +202,9 @@ void Component::latchFinalParameterPoints(IParameterChanges* changes) {
 }
 
 tresult PLUGIN_API Component::process(ProcessData& data) {
-    // Parameters first: even a block that is refused or empty delivers its changes.
+    // A restored state first, then the block's own changes on top of it. Both happen even for a
+    // block that is refused or empty.
+    applyRestoredState();
     latchFinalParameterPoints(data.inputParameterChanges);
     if (data.numSamples < 0)
         return kInvalidArgument;
@@ -218,6 +242,7 @@ template <typename Sample> tresult Component::processTyped(ProcessData& data) {
         processor.processStereo(in[0], in[1], out[0], out[1], frames);
     else
         processor.processMono(in[0], out[0], frames);
+    publishMeter();
 
     if (processorValues.load(*slotOf(kBypassId)) >= 0.5) {
         output.silenceFlags = input.silenceFlags;
@@ -247,6 +272,28 @@ ParamValue PLUGIN_API Component::getParamNormalized(ParamID id) {
     if (const std::optional<std::size_t> slot = slotOf(id))
         return controllerValues.load(*slot);
     return EditControllerEx1::getParamNormalized(id);
+}
+
+tresult PLUGIN_API Component::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                    String128 string) {
+    if (!string)
+        return kInvalidArgument;
+    // Preset and Bypass have no text of their own.
+    if (id == kPresetId || id == kBypassId) {
+        string[0] = 0;
+        return kResultFalse;
+    }
+    return EditControllerEx1::getParamStringByValue(id, valueNormalized, string);
+}
+
+tresult PLUGIN_API Component::getParamValueByString(ParamID id, TChar* string,
+                                                    ParamValue& valueNormalized) {
+    // Meter Mode is chosen on the panel, never typed; Preset and Bypass are not read from text.
+    if (id == static_cast<ParamID>(trv::Parameter::meterMode) || id == kBypassId || id == kPresetId)
+        return kResultFalse;
+    if (!string)
+        return kInvalidArgument;
+    return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
 }
 
 } // namespace trv::vst3

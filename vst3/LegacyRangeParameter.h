@@ -15,11 +15,18 @@ enum DisplayKind : Steinberg::int32 {
     meterModeName = 6,
 };
 
-// A range parameter that remembers which display kind its text uses; range, conversions and type
-// name are RangeParameter's.
+// A range parameter whose text follows its display kind; range, conversions and type name are
+// RangeParameter's. Texts carry no units: hosts show the parameter's units beside them.
 class LegacyRangeParameter : public Steinberg::Vst::RangeParameter {
 public:
     using RangeParameter::RangeParameter;
+
+    void toString(Steinberg::Vst::ParamValue normalized,
+                  Steinberg::Vst::String128 out) const override;
+    // True with the clamped value written when the text is understood; false leaves `normalized`
+    // as it was.
+    bool fromString(const Steinberg::Vst::TChar* text,
+                    Steinberg::Vst::ParamValue& normalized) const override;
 
     Steinberg::int32 displayKind = curvedGainDb;
 };

@@ -1,0 +1,99 @@
+#include "LegacyRangeParameter.h"
+
+#include "RuntimeValues.h"
+
+#include "Processor.h"
+#include "pluginterfaces/base/ustring.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace trv::vst3 {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// Both directions work on one small ASCII buffer.
+constexpr int32 kAsciiSize = 64;
+
+// The text in ASCII, lower case, at most kAsciiSize - 1 characters. A code unit outside ASCII
+// becomes '?', so that no such text can pass for a word.
+void toLowerAscii(const TChar* text, char (&ascii)[kAsciiSize]) {
+    int32 length = 0;
+    for (; length < kAsciiSize - 1 && text[length] != 0; ++length) {
+        const char16 unit = text[length];
+        char c = unit < 0x80 ? static_cast<char>(unit) : '?';
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        ascii[length] = c;
+    }
+    ascii[length] = 0;
+}
+
+// The SDK's number scan converts the text to UTF-8 first and throws on an unpaired surrogate:
+// such a text is simply not a number.
+bool scanNumber(const TChar* text, double& value) {
+    try {
+        return UString(const_cast<TChar*>(text), tstrlen(text)).scanFloat(value);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void LegacyRangeParameter::toString(ParamValue normalized, String128 out) const {
+    const double x = clampStored(normalized);
+    char text[kAsciiSize] = {};
+    switch (displayKind) {
+    case curvedGainDb:
+        std::snprintf(text, sizeof text, "%.1f", trv::Processor::gainDecibels(x));
+        break;
+    case bodyDb:
+        std::snprintf(text, sizeof text, "%.1f", trv::Processor::bodyDecibels(x));
+        break;
+    case percentDecimal:
+        std::snprintf(text, sizeof text, "%.1f", 100.0 * x);
+        break;
+    case percentInteger:
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(100.0 * x));
+        break;
+    case inputGainDb:
+        std::snprintf(text, sizeof text, "%.1f", trv::Processor::inputDecibels(x));
+        break;
+    case onOff:
+        std::snprintf(text, sizeof text, "%s", x >= 0.5 ? "on" : "off");
+        break;
+    case meterModeName:
+        std::snprintf(text, sizeof text, "%s",
+                      x < 0.25 ? "In" : (x < 0.75 ? "Gain Reduction" : "Out"));
+        break;
+    default:
+        break;
+    }
+    UString(out, str16BufferSize(String128)).fromAscii(text);
+}
+
+bool LegacyRangeParameter::fromString(const TChar* text, ParamValue& normalized) const {
+    if (displayKind == meterModeName || !text)
+        return false;
+    if (displayKind == onOff) {
+        char word[kAsciiSize];
+        toLowerAscii(text, word);
+        if (std::strcmp(word, "on") == 0 || std::strcmp(word, "off") == 0) {
+            normalized = word[1] == 'n' ? 1.0 : 0.0;
+            return true;
+        }
+    }
+    double number = 0.0;
+    if (!scanNumber(text, number))
+        return false;
+    // Gain reads linearly although its text follows the drive curve: 27 gives 0.75.
+    normalized = clampStored(displayKind == curvedGainDb ? number / 36.0 : toNormalized(number));
+    return true;
+}
+
+} // namespace trv::vst3
