@@ -1,8 +1,11 @@
 // The render tool as a user runs it: a separate process, files in and out, one-line errors.
 #include "AudioFile.h"
 #include "DemoSignal.h"
+#include "ProgressBar.h"
 #include "ReferenceProcessor.h"
 #include "RenderOptions.h"
+#include "StateFile.h"
+#include "StateRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -165,11 +168,16 @@ TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
         const char* message;
     } cases[] = {
         {"unknown parameter", quoted(stereo) + " --set Drive=0.5" + to, "unknown parameter"},
-        {"value above range", quoted(stereo) + " --set Gain=1.5" + to, "outside"},
-        {"negative value", quoted(stereo) + " --set Gain=-0.1" + to, "outside"},
-        {"malformed value", quoted(stereo) + " --set Gain=half" + to, "not a number"},
-        {"non-finite value", quoted(stereo) + " --set Gain=nan" + to, "not a number"},
+        {"text the effect does not read", quoted(stereo) + " --set Gain=half" + to,
+         "does not read"},
+        {"Meter Mode as text", quoted(stereo) + " --set 'Meter Mode=Out'" + to, "does not read"},
+        {"non-finite value", quoted(stereo) + " --set Gain=nan" + to, "not a finite number"},
+        {"overflowing value", quoted(stereo) + " --set Gain=1e999" + to, "not a finite number"},
         {"missing value", quoted(stereo) + " --set Gain" + to, "NAME=VALUE"},
+        {"missing state", quoted(stereo) + " --state-in " + quoted(dir / "none.bin") + to,
+         "cannot read"},
+        {"refused state", quoted(stereo) + " --state-in " + quoted(stereo) + to,
+         "refused the state"},
         {"unknown option", quoted(stereo) + " --loud" + to, "unknown option"},
         {"bad block size", quoted(stereo) + " --block 0" + to, "--block"},
         {"bad precision", quoted(stereo) + " --precision 16" + to, "--precision"},
@@ -221,19 +229,61 @@ TEST(RenderOptions, ParsesEveryOptionAndKeepsDefaults) {
     EXPECT_EQ(options.format, SampleFormat::pcm24);
     ASSERT_EQ(options.settings.size(), 2u);
     EXPECT_EQ(options.settings[0].name, "Gain");
-    EXPECT_EQ(options.settings[0].value, 0.5);
+    EXPECT_EQ(options.settings[0].normalized, 0.5);
     EXPECT_EQ(options.settings[1].name, "6");
-    EXPECT_EQ(options.settings[1].value, 1.0);
+    EXPECT_EQ(options.settings[1].normalized, 1.0);
     EXPECT_EQ(options.output, "x.wav");
     EXPECT_EQ(options.bundle, "b.vst3");
     EXPECT_EQ(options.outDir, "d");
+    EXPECT_FALSE(options.listParameters);
+
+    RenderOptions state;
+    ASSERT_TRUE(parseRenderOptions(
+        {"--state-in", "a.state", "--state-out", "b.state", "--list-params"}, state, error))
+        << error;
+    EXPECT_EQ(state.stateIn, "a.state");
+    EXPECT_EQ(state.stateOut, "b.state");
+    EXPECT_TRUE(state.listParameters);
+}
+
+// A plain number from 0 to 1 is normalized; anything else is left for the effect to read.
+TEST(RenderOptions, PlainNumbersFromZeroToOneAreNormalizedTheRestIsText) {
+    const struct {
+        const char* value;
+        std::optional<double> normalized;
+    } cases[] = {
+        {"0.5", 0.5},
+        {"1", 1.0},
+        {"0", 0.0},
+        {".25", 0.25},
+        {"1e-1", 0.1},
+        {"27", std::nullopt},
+        {"-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"on", std::nullopt},
+        {"1%", std::nullopt},
+        {"0.5 dB", std::nullopt},
+        {" 0.5", std::nullopt},
+        {"0x1p-1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RenderOptions options;
+        std::string error;
+        ASSERT_TRUE(parseRenderOptions({"--set", std::string("Mix=") + c.value}, options, error))
+            << error;
+        ASSERT_EQ(options.settings.size(), 1u);
+        EXPECT_EQ(options.settings[0].name, "Mix");
+        EXPECT_EQ(options.settings[0].text, c.value);
+        EXPECT_EQ(options.settings[0].normalized, c.normalized) << c.value;
+    }
 }
 
 TEST(RenderOptions, RefusesMalformedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {"--block"},           {"--block", "-4"},  {"--block", "12x"}, {"--precision", "8"},
         {"--format", "mp3"},   {"--set", "=0.5"},  {"--set", "Gain="}, {"--set", "Gain=1e999"},
-        {"--set", "Gain=inf"}, {"a.wav", "b.wav"}, {"--frobnicate"},
+        {"--set", "Gain=inf"}, {"a.wav", "b.wav"}, {"--frobnicate"},   {"--state-in"},
+        {"--state-out"},
     };
     for (const auto& args : cases) {
         RenderOptions options;
@@ -242,6 +292,103 @@ TEST(RenderOptions, RefusesMalformedCommandLines) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+}
+
+// Values written the way the effect displays them give the same render as the normalized value
+// they stand for.
+TEST_F(RenderTool, TextValuesAreReadByTheEffect) {
+    const fs::path input = writeInput("mono.wav", 1);
+    const struct {
+        const char* text;
+        const char* normalized;
+    } pairs[] = {{"Gain=27", "Gain=0.75"},
+                 {"Body=-5", "Body=0.5"},
+                 {"LoFi=on", "LoFi=1"},
+                 {"Mix=25%", "Mix=0.25"},
+                 {"'Input Gain=-12 dB'", "'Input Gain=0.7'"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.text);
+        const std::string common = quoted(input) + " --format double --block 64 -o ";
+        ASSERT_EQ(runTool(common + quoted(dir / "text.wav") + " --set " + pair.text).exitCode, 0);
+        ASSERT_EQ(
+            runTool(common + quoted(dir / "plain.wav") + " --set " + pair.normalized).exitCode, 0);
+        EXPECT_EQ(read(dir / "text.wav").channels, read(dir / "plain.wav").channels);
+    }
+}
+
+TEST_F(RenderTool, ListParamsShowsValuesAfterStateAndSettings) {
+    const RunResult plain = runTool("--list-params");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_EQ(std::count(plain.output.begin(), plain.output.end(), '\n'), 11) << plain.output;
+    EXPECT_NE(plain.output.find("Gain         \"dB\"    0.786836  27.0"), std::string::npos)
+        << plain.output;
+    EXPECT_NE(plain.output.find("Input Gain   \" dB\"   0.800000  0.0"), std::string::npos)
+        << plain.output;
+    EXPECT_NE(plain.output.find("Meter Mode   \"\"      0.500000  Gain Reduction"),
+              std::string::npos)
+        << plain.output;
+
+    vst3::RuntimeValues values = vst3::kRuntimeDefaults;
+    values.mix = 0.375;
+    values.loFi = 1.0;
+    const fs::path state = dir / "state.bin";
+    const auto record = vst3::test::stateRecord(vst3::test::slotEntries(values));
+    std::string error;
+    ASSERT_TRUE(
+        writeStateFile(state.string(), std::vector<char>(record.begin(), record.end()), error));
+    const RunResult restored =
+        runTool("--list-params --state-in " + quoted(state) + " --set Gain=27");
+    ASSERT_EQ(restored.exitCode, 0) << restored.output;
+    EXPECT_NE(restored.output.find("Mix          \" %\"    0.375000  37"), std::string::npos)
+        << restored.output;
+    EXPECT_NE(restored.output.find("LoFi         \"\"      1.000000  on"), std::string::npos)
+        << restored.output;
+    EXPECT_NE(restored.output.find("Gain         \"dB\"    0.750000  25.5"), std::string::npos)
+        << restored.output;
+}
+
+// A saved state holds the render's settings, and a restored one reaches the processor, Module On
+// included, before the first block.
+TEST_F(RenderTool, StatesAreSavedAfterAndRestoredBeforeRendering) {
+    const fs::path input = writeInput("stereo.wav", 2);
+    const fs::path state = dir / "saved.state";
+    const RunResult save = runTool(quoted(input) + " --set Mix=0.25 --set LoFi=on -o " +
+                                   quoted(dir / "first.wav") + " --state-out " + quoted(state));
+    ASSERT_EQ(save.exitCode, 0) << save.output;
+    vst3::RuntimeValues expected = vst3::kRuntimeDefaults;
+    expected.mix = 0.25;
+    expected.loFi = 1.0;
+    std::vector<char> saved;
+    std::string error;
+    ASSERT_TRUE(readStateFile(state.string(), saved, error)) << error;
+    EXPECT_EQ(vst3::test::Bytes(saved.begin(), saved.end()),
+              vst3::test::stateRecord(vst3::test::slotEntries(expected)));
+
+    const RunResult restore = runTool(quoted(input) + " --format double -o " +
+                                      quoted(dir / "second.wav") + " --state-in " + quoted(state));
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    trv::Processor reference = vst3::test::referenceProcessor(44100.0);
+    for (std::size_t slot = 0; slot < vst3::kSlotCount; ++slot)
+        vst3::test::applyTo(reference, vst3::kSlotIds[slot], expected.load(slot));
+    EXPECT_EQ(read(dir / "second.wav").channels,
+              vst3::test::processReference(reference, read(input).channels));
+}
+
+TEST(ProgressBar, DrawsOnlyOnATerminalAfterTheFirstSecond) {
+    ProgressBar hidden(false);
+    EXPECT_EQ(hidden.update(0.5, 5.0), "");
+    EXPECT_EQ(hidden.finish(), "");
+
+    ProgressBar bar(true);
+    EXPECT_EQ(bar.update(0.1, 0.9), "");
+    EXPECT_EQ(bar.finish(), "");
+    const std::string quarter = bar.update(0.25, 1.2);
+    EXPECT_EQ(quarter, "\r[" + std::string(10, '#') + std::string(30, '-') + "]  25%");
+    EXPECT_EQ(bar.update(0.251, 1.3), "");
+    EXPECT_EQ(bar.update(2.0, 1.4), "\r[" + std::string(40, '#') + "] 100%");
+    const std::string wipe = bar.finish();
+    EXPECT_EQ(wipe, "\r" + std::string(quarter.size() - 1, ' ') + "\r");
+    EXPECT_EQ(bar.finish(), "");
 }
 
 } // namespace

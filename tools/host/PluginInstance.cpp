@@ -3,11 +3,14 @@
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 namespace trv::host {
 
@@ -206,6 +209,54 @@ std::optional<ParamID> PluginInstance::findParameter(std::string_view idOrTitle)
             caseless = parameter.id;
     }
     return caseless;
+}
+
+std::optional<double> PluginInstance::valueFromText(ParamID id, const std::string& text) const {
+    String128 wide{};
+    const std::u16string converted = StringConvert::convert(text);
+    const std::size_t length = std::min(converted.size(), std::size(wide) - 1);
+    std::copy_n(converted.begin(), length, wide);
+    ParamValue value = 0.0;
+    if (controllerPtr->getParamValueByString(id, wide, value) != kResultTrue)
+        return std::nullopt;
+    return value;
+}
+
+std::string PluginInstance::textOfValue(ParamID id, double normalized) const {
+    String128 text{};
+    if (controllerPtr->getParamStringByValue(id, normalized, text) != kResultTrue)
+        return {};
+    text[std::size(text) - 1] = 0;
+    return StringConvert::convert(text);
+}
+
+bool PluginInstance::restoreState(const std::vector<char>& bytes, std::string& error) {
+    MemoryStream stream;
+    if (!bytes.empty())
+        stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), nullptr);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    if (componentPtr->setState(&stream) != kResultOk) {
+        error = info.name() + " refused the state";
+        return false;
+    }
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    // A controller that keeps no copy of the component's state may answer kNotImplemented.
+    const tresult controllerResult = controllerPtr->setComponentState(&stream);
+    if (controllerResult != kResultOk && controllerResult != kNotImplemented) {
+        error = info.name() + "'s controller refused the state";
+        return false;
+    }
+    return true;
+}
+
+bool PluginInstance::saveState(std::vector<char>& bytes, std::string& error) const {
+    MemoryStream stream;
+    if (componentPtr->getState(&stream) != kResultOk) {
+        error = info.name() + " could not write its state";
+        return false;
+    }
+    bytes.assign(stream.getData(), stream.getData() + stream.getSize());
+    return true;
 }
 
 void PluginInstance::queueParameter(ParamID id, double normalized) {

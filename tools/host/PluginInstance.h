@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trv::host {
 
@@ -44,6 +45,18 @@ public:
 
     // A parameter ID by decimal or 0x-hex number, or by title (exact first, then ignoring case).
     std::optional<Steinberg::Vst::ParamID> findParameter(std::string_view idOrTitle) const;
+
+    // The plug-in's own reading of `text` (UTF-8) as a value of parameter `id`, through
+    // getParamValueByString; nothing when it does not understand the text.
+    std::optional<double> valueFromText(Steinberg::Vst::ParamID id, const std::string& text) const;
+    // The plug-in's text for a value of parameter `id` (UTF-8); empty when it has none.
+    std::string textOfValue(Steinberg::Vst::ParamID id, double normalized) const;
+
+    // Hands saved state bytes back as a host does when it loads a project: the component's
+    // setState, then the controller's setComponentState. False with `error` set when refused.
+    bool restoreState(const std::vector<char>& bytes, std::string& error);
+    // The component's state as a host saves it. False with `error` set when it cannot be written.
+    bool saveState(std::vector<char>& bytes, std::string& error) const;
 
     // Runs one block of `frames` (at most the started block size) over processData's buffers with
     // the queued parameter changes, which are then cleared.

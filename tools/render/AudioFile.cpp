@@ -1,10 +1,11 @@
 #include "AudioFile.h"
 
+#include "FileReplacement.h"
+
 #include <sndfile.h>
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace trv::render {
 
@@ -72,7 +73,7 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error) {
 
 bool writeWav(const std::string& path, const Audio& audio, SampleFormat format,
               std::string& error) {
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
+    const std::string temporary = temporaryPathFor(path);
     SF_INFO info{};
     info.samplerate = static_cast<int>(audio.sampleRate);
     info.channels = static_cast<int>(audio.channels.size());
@@ -104,12 +105,7 @@ bool writeWav(const std::string& path, const Audio& audio, SampleFormat format,
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return moveIntoPlace(temporary, path, error);
 }
 
 } // namespace trv::render

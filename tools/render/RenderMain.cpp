@@ -2,13 +2,17 @@
 #include "AudioFile.h"
 #include "DemoSignal.h"
 #include "PluginInstance.h"
+#include "ProgressBar.h"
 #include "RenderOptions.h"
+#include "StateFile.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,21 +31,37 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void listParameters(IEditController& controller) {
+// Every parameter with its current normalized value and the effect's text for it. Units are
+// quoted because their spacing is part of them.
+void listParameters(const trv::host::PluginInstance& plugin) {
+    IEditController& controller = *plugin.controller();
+    std::printf("%10s  %-12s %-7s %-9s %s\n", "ID", "Title", "Units", "Value", "Text");
     for (int32 i = 0; i < controller.getParameterCount(); ++i) {
         ParameterInfo info{};
         if (controller.getParameterInfo(i, info) != kResultOk)
             continue;
-        std::printf("%10u  %-12s  default %.6g\n", info.id,
-                    StringConvert::convert(info.title).c_str(), info.defaultNormalizedValue);
+        const double value = controller.getParamNormalized(info.id);
+        const std::string units = "\"" + StringConvert::convert(info.units) + "\"";
+        std::printf("%10u  %-12s %-7s %-9.6f %s\n", info.id,
+                    StringConvert::convert(info.title).c_str(), units.c_str(), value,
+                    plugin.textOfValue(info.id, value).c_str());
     }
+}
+
+void show(const std::string& text) {
+    if (text.empty())
+        return;
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 // Runs `input` through the started plug-in block by block into `output`.
 template <typename Sample>
 bool renderBlocks(trv::host::PluginInstance& plugin, const trv::render::Audio& input,
                   trv::render::Audio& output, int blockSize, Clock::time_point loadStart,
-                  double& firstBlockSeconds, std::string& error) {
+                  trv::render::ProgressBar& progress, double& firstBlockSeconds,
+                  std::string& error) {
+    const Clock::time_point renderStart = Clock::now();
     auto& data = plugin.processData;
     const std::size_t channels = input.channels.size();
     output.sampleRate = input.sampleRate;
@@ -75,7 +95,10 @@ bool renderBlocks(trv::host::PluginInstance& plugin, const trv::render::Audio& i
         }
         if (input.frames() == 0)
             break;
+        show(progress.update(static_cast<double>(start + count) / input.frames(),
+                             secondsSince(renderStart)));
     }
+    show(progress.finish());
     return true;
 }
 
@@ -106,17 +129,29 @@ int main(int argc, char** argv) {
     auto plugin = trv::host::PluginInstance::load(options.bundle, error);
     if (!plugin)
         return fail(error);
-    if (options.listParameters) {
-        listParameters(*plugin->controller());
-        return 0;
+    if (!options.stateIn.empty()) {
+        std::vector<char> state;
+        if (!readStateFile(options.stateIn, state, error))
+            return fail(error);
+        if (!plugin->restoreState(state, error))
+            return fail(options.stateIn + ": " + error);
     }
     for (const ParameterSetting& setting : options.settings) {
         const auto id = plugin->findParameter(setting.name);
         if (!id)
-            return fail("unknown parameter \"" + setting.name + "\" (see --list-parameters)");
+            return fail("unknown parameter \"" + setting.name + "\" (see --list-params)");
+        const std::optional<double> value =
+            setting.normalized ? setting.normalized : plugin->valueFromText(*id, setting.text);
+        if (!value)
+            return fail("--set " + setting.name + ": the effect does not read \"" + setting.text +
+                        "\"; give a value in its units or a normalized number from 0 to 1");
         // As a host does: the controller shows the value, the first block delivers it.
-        plugin->controller()->setParamNormalized(*id, setting.value);
-        plugin->queueParameter(*id, setting.value);
+        plugin->controller()->setParamNormalized(*id, *value);
+        plugin->queueParameter(*id, *value);
+    }
+    if (options.listParameters) {
+        listParameters(*plugin);
+        return 0;
     }
     const int32 sampleSize = options.precision == 64 ? kSample64 : kSample32;
     if (!plugin->start(input.sampleRate, options.blockSize, sampleSize,
@@ -125,14 +160,18 @@ int main(int argc, char** argv) {
 
     Audio output;
     double firstBlockSeconds = 0.0;
+    ProgressBar progress(isatty(STDERR_FILENO) == 1);
     const Clock::time_point renderStart = Clock::now();
     const bool rendered = sampleSize == kSample64
                               ? renderBlocks<double>(*plugin, input, output, options.blockSize,
-                                                     loadStart, firstBlockSeconds, error)
+                                                     loadStart, progress, firstBlockSeconds, error)
                               : renderBlocks<float>(*plugin, input, output, options.blockSize,
-                                                    loadStart, firstBlockSeconds, error);
+                                                    loadStart, progress, firstBlockSeconds, error);
     const double renderSeconds = secondsSince(renderStart);
     if (!rendered)
+        return fail(error);
+    std::vector<char> state;
+    if (!options.stateOut.empty() && !plugin->saveState(state, error))
         return fail(error);
     plugin.reset();
 
@@ -154,6 +193,11 @@ int main(int argc, char** argv) {
     if (!writeWav(outputPath, output, options.format, error))
         return fail(error);
     std::printf("processed: %s\n", outputPath.c_str());
+    if (!options.stateOut.empty()) {
+        if (!writeStateFile(options.stateOut, state, error))
+            return fail(error);
+        std::printf("state:     %s\n", options.stateOut.c_str());
+    }
 
     const double audioSeconds = static_cast<double>(input.frames()) / input.sampleRate;
     std::printf("rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "

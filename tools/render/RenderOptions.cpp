@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 
 namespace trv::render {
 
@@ -17,25 +18,30 @@ bool parseInteger(const std::string& text, long minimum, long maximum, long& val
     return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
 }
 
+// Digits with an optional sign, point and exponent, nothing else: "0.5", "-5", "1e-3".
+bool isPlainNumber(const std::string& text) {
+    static const std::regex plain(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    return std::regex_match(text, plain);
+}
+
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     const auto equals = text.find('=');
-    if (equals == std::string::npos || equals == 0) {
+    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
         error = "--set expects NAME=VALUE, got \"" + text + "\"";
         return false;
     }
     setting.name = text.substr(0, equals);
-    const std::string value = text.substr(equals + 1);
+    setting.text = text.substr(equals + 1);
+    setting.normalized.reset();
+    // Whatever the effect would make of it, a number that overflows or names no value is refused.
     char* end = nullptr;
-    errno = 0;
-    setting.value = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(setting.value)) {
-        error = "--set " + setting.name + ": \"" + value + "\" is not a number";
+    const double number = std::strtod(setting.text.c_str(), &end);
+    if (*end == '\0' && !std::isfinite(number)) {
+        error = "--set " + setting.name + ": \"" + setting.text + "\" is not a finite number";
         return false;
     }
-    if (setting.value < 0.0 || setting.value > 1.0) {
-        error = "--set " + setting.name + ": " + value + " is outside the normalized range 0..1";
-        return false;
-    }
+    if (isPlainNumber(setting.text) && number >= 0.0 && number <= 1.0)
+        setting.normalized = number;
     return true;
 }
 
@@ -56,8 +62,14 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         std::string text;
         if (arg == "-h" || arg == "--help") {
             options.help = true;
-        } else if (arg == "--list-parameters") {
+        } else if (arg == "--list-params" || arg == "--list-parameters") {
             options.listParameters = true;
+        } else if (arg == "--state-in") {
+            if (!value(options.stateIn))
+                return false;
+        } else if (arg == "--state-out") {
+            if (!value(options.stateOut))
+                return false;
         } else if (arg == "--bundle") {
             if (!value(options.bundle))
                 return false;
@@ -128,9 +140,21 @@ std::string renderUsage(const std::string& program) {
            "  --block N            block size in frames (default: 512)\n"
            "  --precision 32|64    processing sample size in bits (default: 64)\n"
            "  --format F           output samples: float (default), double, pcm16, pcm24\n"
-           "  --set NAME=VALUE     parameter by ID or title, normalized 0..1 (repeatable)\n"
-           "  --list-parameters    print the effect's parameters and exit\n"
-           "  -h, --help           this text\n";
+           "  --set NAME=VALUE     set a parameter by ID or title (any case); repeatable.\n"
+           "                       A plain number from 0 to 1 is a normalized value:\n"
+           "                       Mix=0.5 is half way, Body=0 is the bottom of its range.\n"
+           "                       Anything else is read by the effect as displayed text,\n"
+           "                       in the parameter's units: Gain=27 (dB), Body=-5 (dB),\n"
+           "                       LoFi=on, Mix=50%. Add the unit to have a small number\n"
+           "                       read as text: Mix=1% is 1 %, Mix=1 is 100 %.\n"
+           "                       Meter Mode, Bypass and Preset take normalized values only.\n"
+           "  --state-in FILE      restore a state saved by --state-out (or a host) first;\n"
+           "                       --set values apply on top of it\n"
+           "  --state-out FILE     save the effect's state after rendering\n"
+           "  --list-params        print every parameter (ID, title, units, value and its\n"
+           "                       text, after --state-in and --set) and exit\n"
+           "  -h, --help           this text\n"
+           "A render that takes longer than a second shows a progress bar on a terminal.\n";
 }
 
 } // namespace trv::render

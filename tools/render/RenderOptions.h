@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,12 @@ namespace trv::render {
 
 enum class SampleFormat { float32, pcm16, pcm24, float64 };
 
-// A parameter assignment from the command line: a parameter ID or title and a normalized value.
+// A parameter assignment from the command line: a parameter ID or title and its value, either a
+// plain number from 0 to 1 (normalized) or any other text, which the effect itself reads.
 struct ParameterSetting {
     std::string name;
-    double value;
+    std::string text;
+    std::optional<double> normalized; // set when `text` is a plain number from 0 to 1
 };
 
 struct RenderOptions {
@@ -22,6 +25,8 @@ struct RenderOptions {
     int precision = 64; // 32 or 64 bit processing
     SampleFormat format = SampleFormat::float32;
     std::vector<ParameterSetting> settings;
+    std::string stateIn;  // state restored before rendering; empty: none
+    std::string stateOut; // state saved after rendering; empty: none
     bool listParameters = false;
     bool help = false;
 };
