@@ -2,12 +2,15 @@
 # Builds everything and runs every test through CTest.
 #   scripts/test.sh                 plain build in build/
 #   scripts/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
+#   scripts/test.sh --tsan          ThreadSanitizer in build-tsan/: only the targets of `tsan_tests`
+#                                   are built and only the tests labelled tsan run
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 build=build
 extra=()
+targets=()
 ctest_args=()
 case "${1:-}" in
     "") ;;
@@ -16,13 +19,20 @@ case "${1:-}" in
         extra=(-DZTV_SANITIZE=address,undefined)
         ctest_args=(-LE nosan)
         ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --tsan)
+        build=build-tsan
+        extra=(-DZTV_SANITIZE=thread)
+        targets=(--target tsan_tests)
+        ctest_args=(-L tsan)
+        ;;
+    *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
 esac
 
 bash scripts/setup.sh
 bash scripts/fetch-vst3sdk.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTV_WERROR=ON "${extra[@]}" >/dev/null
-cmake --build "$build" -j2
+cmake --build "$build" -j2 "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir "$build" --output-on-failure -j2 "${ctest_args[@]}"
