@@ -127,6 +127,9 @@ TEST(RealtimeAllocation, ProcessAllocatesNothing) {
             data.inputParameterChanges = &plugin->inputChanges;
             // Queues are filled before the watch: only the plug-in's side is under test.
             ParamID ids[] = {0, 1, 2, 3, 4, 5, 6, 7, kBypassId, kPresetId};
+            std::vector<char> state;
+            std::string error;
+            ASSERT_TRUE(plugin->saveState(state, error)) << error;
             long counted = 0;
             for (int block = 0; block < 40; ++block) {
                 plugin->inputChanges.clearQueue();
@@ -137,6 +140,11 @@ TEST(RealtimeAllocation, ProcessAllocatesNothing) {
                     queue->addPoint(kBlock / 2, ((block + 3) % 7) / 6.0, index);
                 }
                 data.numSamples = block % 10 == 9 ? 0 : kBlock;
+                // A restored state is taken by the next block, which must not allocate either.
+                if (block % 4 == 1) {
+                    std::string error;
+                    ASSERT_TRUE(plugin->restoreState(state, error)) << error;
+                }
                 AllocationWatch watch;
                 plugin->audioProcessor()->process(data);
                 counted += watch.count();
