@@ -179,22 +179,33 @@ void ViewTree::drawView(View* view, Context* context) {
     drawing_ = outer;
 }
 
-bool ViewTree::makeFirstResponder(Window* w, View* view) {
-    if (!w)
-        return false;
-    if (view && (!live(view) || window(view) != w || !view->delegate ||
-                 !view->delegate->acceptsFirstResponder()))
-        return false;
+bool ViewTree::acceptsFirstResponder(const Window* w, const View* view) const {
+    return live(view) && window(view) == w && view->delegate &&
+           view->delegate->acceptsFirstResponder();
+}
+
+bool ViewTree::passFirstResponder(Window* w, View* view) {
     View* current = w->firstResponder;
-    if (current == view)
-        return true;
     if (current && current->delegate && !current->delegate->resignFirstResponder())
         return false;
     w->firstResponder = nullptr;
     if (view && live(view) && view->delegate->becomeFirstResponder())
         w->firstResponder = view;
-    focusChanged(w, w->firstResponder);
     return view == nullptr || w->firstResponder == view;
+}
+
+bool ViewTree::makeFirstResponder(Window* w, View* view) {
+    if (!w)
+        return false;
+    if (view && !acceptsFirstResponder(w, view))
+        return false;
+    View* current = w->firstResponder;
+    if (current == view)
+        return true;
+    const bool done = passFirstResponder(w, view);
+    if (w->firstResponder != current)
+        focusChanged(w, w->firstResponder);
+    return done;
 }
 
 View* ViewTree::firstResponder(const Window* w) const {

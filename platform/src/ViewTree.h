@@ -88,6 +88,12 @@ protected:
     void notifyMoved(View* top);
     // Draws one view through its delegate with `context` as the current context.
     void drawView(View* view, Context* context);
+    // Whether `view` is a view of `w` that takes the first responder's part.
+    bool acceptsFirstResponder(const Window* w, const View* view) const;
+    // Resigns `w`'s first responder, then lets `view` (or nobody) become it, with the
+    // checks of makeFirstResponder done; leaves the platform's focus alone. False when a
+    // view refused.
+    bool passFirstResponder(Window* w, View* view);
 
     // Backend hooks.
     virtual void viewAttached(View* view) { (void)view; }

@@ -1,6 +1,7 @@
 #include "zel/platform/X11ViewService.h"
 #include "ContextRecord.h"
 #include "ViewTree.h"
+#include "X11PopupMenu.h"
 #include "zel/platform/RunLoop.h"
 
 #include <cairo-xcb.h>
@@ -8,19 +9,28 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <poll.h>
 
 namespace zel::platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kDoubleClickMs = 400;
 constexpr double kDoubleClickDistance = 4;
 constexpr std::uint32_t kXEmbedMapped = 1;
 constexpr std::uint32_t kXEmbedEmbeddedNotify = 0;
+// Drains the connection for hosts that never report its descriptor.
+constexpr std::uint64_t kHousekeepingMs = 50;
+// The longest a popup menu's loop sleeps: it also watches its view and retries its grab.
+constexpr int kMenuWaitMs = 100;
+constexpr int kMenuGrabRetryMs = 10;
 
 std::uint64_t modifierFlags(std::uint16_t state) {
     std::uint64_t flags = 0;
@@ -45,16 +55,25 @@ std::int16_t position(double v) {
 
 } // namespace
 
-// Also the run loop's handler for this timer; the run loop keeps it registered until the
-// service finds a moment outside every callback to take it out.
+// Also the run loop's handler for this timer. An invalidated timer leaves the run loop when
+// the callback it was stopped in has returned; the record itself lives on until a call from
+// outside every callback, since a host may still hold it in the list it is working through.
 struct Timer final : TimerHandler {
     class X11Backend* owner = nullptr;
     std::function<void()> action;
+    std::chrono::milliseconds interval{1};
+    Clock::time_point due; // when the next tick is expected, for a popup menu's loop
     bool dead = false;
+    bool registered = false;
     void onTimer() override;
 };
 
-class X11Backend final : public ViewTree, public X11ViewService, public FileDescriptorHandler {
+// The connection's descriptor and a housekeeping timer are with the run loop while any
+// window of the service exists; both only drain the connection.
+class X11Backend final : public ViewTree,
+                         public X11ViewService,
+                         public FileDescriptorHandler,
+                         public TimerHandler {
 public:
     X11Backend(RunLoop* runLoop, xcb_connection_t* connection, int screenNumber)
         : runLoop_(runLoop), connection_(connection) {
@@ -71,13 +90,16 @@ public:
         keySymbols_ = xcb_key_symbols_alloc(connection_);
         xembedInfo_ = atom("_XEMBED_INFO");
         xembed_ = atom("_XEMBED");
-        runLoop_->registerFileDescriptor(this, xcb_get_file_descriptor(connection_));
     }
 
     ~X11Backend() override {
-        runLoop_->unregisterFileDescriptor(this);
+        if (listening_) {
+            runLoop_->unregisterTimer(this);
+            runLoop_->unregisterFileDescriptor(this);
+        }
         for (auto& t : timers_)
-            runLoop_->unregisterTimer(t.get());
+            if (t->registered)
+                runLoop_->unregisterTimer(t.get());
         for (auto& [view, surface] : surfaces_)
             cairo_surface_destroy(surface);
         if (device_) {
@@ -91,8 +113,10 @@ public:
     }
 
     // ViewService
+    using ViewTree::release;
+
     View* createView(Rect frame, ViewDelegate* delegate) override {
-        purgeTimers();
+        collectGarbage();
         View* view = ViewTree::createView(frame, delegate);
         view->xid = xcb_generate_id(connection_);
         const std::uint32_t mask =
@@ -108,11 +132,12 @@ public:
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, mask, values);
         byWindow_[view->xid] = view;
         xcb_flush(connection_);
+        updateEventSources();
         return view;
     }
 
     View* createHostView(std::uint32_t windowId) override {
-        purgeTimers();
+        collectGarbage();
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, windowId), nullptr);
         if (!geometry)
@@ -139,7 +164,13 @@ public:
             xcb_change_window_attributes(connection_, windowId, XCB_CW_EVENT_MASK, &both);
         }
         xcb_flush(connection_);
+        updateEventSources();
         return host;
+    }
+
+    void release(View* view) override {
+        ViewTree::release(view);
+        collectGarbage(); // with the last window, the run loop is left alone
     }
 
     std::uint32_t windowId(const View* view) const override { return live(view) ? view->xid : 0; }
@@ -165,15 +196,18 @@ public:
     }
 
     Timer* scheduleRepeatingTimer(double intervalSeconds, std::function<void()> action) override {
-        purgeTimers();
+        collectGarbage();
         auto timer = std::make_unique<Timer>();
         timer->owner = this;
         timer->action = std::move(action);
         const double ms = std::isfinite(intervalSeconds) ? intervalSeconds * 1000 : 1;
         const auto interval =
             static_cast<std::uint64_t>(std::clamp(std::llround(ms), 1LL, 1LL << 31));
+        timer->interval = std::chrono::milliseconds(interval);
+        timer->due = Clock::now() + timer->interval;
         if (!runLoop_->registerTimer(timer.get(), interval))
             return nullptr;
+        timer->registered = true;
         timers_.push_back(std::move(timer));
         return timers_.back().get();
     }
@@ -184,11 +218,39 @@ public:
                 t->dead = true;
                 t->action = nullptr;
             }
-        purgeTimers();
+        collectGarbage();
     }
 
-    bool popUpMenu(Menu*, Point, View*, std::int64_t*) override {
-        return false; // not yet shown on X11: every menu reads as dismissed
+    bool popUpMenu(Menu* menu, Point location, View* view, std::int64_t* chosenTag) override {
+        if (!menu || menu->items.empty() || !live(view) || !window(view) || menu_)
+            return false;
+        xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
+            connection_,
+            xcb_translate_coordinates(connection_, view->xid, screen_->root, position(location.x),
+                                      position(location.y)),
+            nullptr);
+        if (!where)
+            return false;
+        const int x = where->dst_x, y = where->dst_y;
+        std::free(where);
+
+        ++depth_; // what the menu's loop runs is a callback like any other
+        std::int64_t tag = 0;
+        bool chosen = false;
+        {
+            X11PopupMenu popup(connection_, screen_, visual_, menu->items, x, y);
+            keepDevice(popup.surface());
+            menu_ = &popup;
+            trackMenu(popup, view);
+            menu_ = nullptr;
+            chosen = popup.chosen(&tag);
+        }
+        --depth_;
+        if (!depth_)
+            afterCallbacks();
+        if (chosen && chosenTag)
+            *chosenTag = tag;
+        return chosen;
     }
 
     void dispatchEvents() override {
@@ -200,22 +262,23 @@ public:
         paintDirty();
         xcb_flush(connection_);
         --depth_;
+        if (!depth_)
+            afterCallbacks();
     }
 
     void onFileDescriptorReady(int) override { dispatchEvents(); }
+    void onTimer() override { dispatchEvents(); } // housekeeping
 
     void tick(Timer* timer) {
         if (timer->dead)
             return;
+        timer->due = Clock::now() + timer->interval;
         ++depth_;
         dispatchEvents(); // hosts that never signal the descriptor still get events handled
-        if (!timer->dead && timer->action) {
-            auto action = timer->action; // it may invalidate its own timer
-            action();
-        }
-        paintDirty();
-        xcb_flush(connection_);
+        runTimer(timer);
         --depth_;
+        if (!depth_)
+            afterCallbacks();
     }
 
 protected:
@@ -240,7 +303,6 @@ protected:
     }
 
     void viewReleasing(View* view) override {
-        purgeTimers();
         if (pressed_ == view)
             pressed_ = nullptr;
         if (auto s = surfaces_.find(view); s != surfaces_.end()) {
@@ -327,6 +389,8 @@ private:
     }
 
     void handle(xcb_generic_event_t* event) {
+        if (menu_ && menuTakes(event))
+            return;
         switch (event->response_type & 0x7F) {
         case XCB_EXPOSE: {
             auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
@@ -361,6 +425,9 @@ private:
             repeats_.release(e->detail, e->time);
             break;
         }
+        case XCB_FOCUS_IN:
+            focusIn(reinterpret_cast<xcb_focus_in_event_t*>(event));
+            break;
         case XCB_FOCUS_OUT:
             focusOut(reinterpret_cast<xcb_focus_out_event_t*>(event));
             break;
@@ -439,6 +506,22 @@ private:
             passKeyDown(v, key);
     }
 
+    // The view whose window got the focus becomes its window's first responder, as if
+    // makeFirstResponder had been called (without setting the focus again).
+    void focusIn(xcb_focus_in_event_t* e) {
+        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB)
+            return;
+        // Only the focus window itself; its ancestors hear of it as "virtual" focus.
+        if (e->detail != XCB_NOTIFY_DETAIL_ANCESTOR && e->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+            e->detail != XCB_NOTIFY_DETAIL_NONLINEAR)
+            return;
+        View* v = viewFor(e->event);
+        Window* w = v ? window(v) : nullptr;
+        if (!w || w->firstResponder == v || !acceptsFirstResponder(w, v))
+            return;
+        passFirstResponder(w, v);
+    }
+
     void focusOut(xcb_focus_out_event_t* e) {
         if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB ||
             e->detail == XCB_NOTIFY_DETAIL_POINTER)
@@ -488,8 +571,7 @@ private:
         const int w = extent(view->frame.size.width), h = extent(view->frame.size.height);
         if (!surface) {
             surface = cairo_xcb_surface_create(connection_, view->xid, visual_, w, h);
-            if (!device_)
-                device_ = cairo_device_reference(cairo_surface_get_device(surface));
+            keepDevice(surface);
         }
         cairo_t* cr = cairo_create(surface);
         cairo_push_group(cr); // drawn off screen, shown at once
@@ -503,18 +585,177 @@ private:
         cairo_surface_flush(surface);
     }
 
-    // Takes invalidated timers out of the run loop, at a moment outside its callbacks.
-    void purgeTimers() {
+    // Cairo's device for the connection, finished before the connection closes.
+    void keepDevice(cairo_surface_t* surface) {
+        if (!device_)
+            device_ = cairo_device_reference(cairo_surface_get_device(surface));
+    }
+
+    void runTimer(Timer* timer) {
+        if (!timer->dead && timer->action) {
+            auto action = timer->action; // it may invalidate its own timer
+            action();
+        }
+        paintDirty();
+        xcb_flush(connection_);
+    }
+
+    // Once the outermost callback has returned: invalidated timers leave the run loop, and
+    // so do the connection's handlers when the last window is gone.
+    void afterCallbacks() {
+        for (auto& t : timers_)
+            if (t->dead && t->registered) {
+                runLoop_->unregisterTimer(t.get());
+                t->registered = false;
+            }
+        updateEventSources();
+    }
+
+    // From outside every callback: nothing holds an invalidated timer any more.
+    void collectGarbage() {
         if (depth_)
             return;
-        for (auto it = timers_.begin(); it != timers_.end();) {
-            if ((*it)->dead) {
-                runLoop_->unregisterTimer(it->get());
-                it = timers_.erase(it);
-            } else {
-                ++it;
-            }
+        afterCallbacks();
+        timers_.erase(
+            std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->dead; }),
+            timers_.end());
+    }
+
+    void updateEventSources() {
+        const bool wanted = !views_.empty();
+        if (wanted == listening_ || (!wanted && depth_))
+            return;
+        if (wanted) {
+            runLoop_->registerFileDescriptor(this, xcb_get_file_descriptor(connection_));
+            runLoop_->registerTimer(this, kHousekeepingMs);
+        } else {
+            runLoop_->unregisterTimer(this);
+            runLoop_->unregisterFileDescriptor(this);
         }
+        listening_ = wanted;
+    }
+
+    // While a popup menu is open, its window's events and all pointer and key input are
+    // the menu's; everything else is handled as usual.
+    bool menuTakes(xcb_generic_event_t* event) {
+        X11PopupMenu& popup = *menu_;
+        switch (event->response_type & 0x7F) {
+        case XCB_EXPOSE:
+            if (reinterpret_cast<xcb_expose_event_t*>(event)->window != popup.window())
+                return false;
+            popup.exposed();
+            return true;
+        case XCB_BUTTON_PRESS: {
+            auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            if (e->event == popup.window())
+                popup.buttonPressed(e->event_x, e->event_y, e->detail);
+            else if (e->detail <= 3)
+                popup.dismiss(); // one of our views, clicked before the grab took hold
+            return true;
+        }
+        case XCB_BUTTON_RELEASE: {
+            auto* e = reinterpret_cast<xcb_button_release_event_t*>(event);
+            if (e->event == popup.window())
+                popup.buttonReleased(e->event_x, e->event_y, e->detail);
+            return true;
+        }
+        case XCB_MOTION_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            if (e->event == popup.window())
+                popup.pointerMoved(e->event_x, e->event_y);
+            return true;
+        }
+        case XCB_KEY_PRESS: {
+            auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            repeats_.press(e->detail, e->time);
+            popup.keyPressed(xcb_key_symbols_get_keysym(keySymbols_, e->detail, 0));
+            return true;
+        }
+        case XCB_KEY_RELEASE: {
+            auto* e = reinterpret_cast<xcb_key_release_event_t*>(event);
+            repeats_.release(e->detail, e->time);
+            return true;
+        }
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY: {
+            // Both events have `window` at the same place.
+            auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+            if (e->window != popup.window())
+                return false;
+            popup.dismiss();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The menu's modal loop on our own connection: the host's run loop is blocked
+    // meanwhile, so the loop also runs the timers that fall due and paints the views.
+    void trackMenu(X11PopupMenu& popup, View* view) {
+        const int fd = xcb_get_file_descriptor(connection_);
+        while (!popup.isFinished()) {
+            if (xcb_connection_has_error(connection_) || !live(view) || !window(view)) {
+                popup.dismiss();
+                popup.buttonsUp();
+                break;
+            }
+            if (!popup.isOpen() && !buttonHeld())
+                popup.buttonsUp(); // the release came and went before we saw it
+            if (popup.isOpen() && !popup.grabbed())
+                popup.grab();
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                handle(event);
+                std::free(event);
+            }
+            if (popup.isFinished())
+                break;
+            runDueTimers();
+            paintDirty();
+            popup.paint();
+            xcb_flush(connection_);
+            if (popup.isFinished())
+                break;
+            // Replies read meanwhile may have queued events that poll() cannot see.
+            if (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+                handle(event);
+                std::free(event);
+                continue;
+            }
+            pollfd readable{fd, POLLIN, 0};
+            poll(&readable, 1, menuWait(popup));
+        }
+    }
+
+    bool buttonHeld() {
+        xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
+            connection_, xcb_query_pointer(connection_, screen_->root), nullptr);
+        const bool held = pointer && (pointer->mask &
+                                      (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+        std::free(pointer);
+        return held;
+    }
+
+    void runDueTimers() {
+        const Clock::time_point now = Clock::now();
+        std::vector<Timer*> due;
+        for (auto& t : timers_)
+            if (!t->dead && t->due <= now)
+                due.push_back(t.get());
+        for (Timer* t : due) {
+            t->due = now + t->interval;
+            runTimer(t); // records are not freed while a callback runs
+        }
+    }
+
+    // Milliseconds until the next timer falls due, within the loop's limits.
+    int menuWait(const X11PopupMenu& popup) const {
+        const Clock::time_point now = Clock::now();
+        auto wait = std::chrono::milliseconds(popup.grabbed() ? kMenuWaitMs : kMenuGrabRetryMs);
+        for (const auto& t : timers_)
+            if (!t->dead)
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(t->due - now));
+        return static_cast<int>(std::max<long long>(wait.count(), 0));
     }
 
     RunLoop* runLoop_;
@@ -536,6 +777,8 @@ private:
     Point pressAt_;
     int clicks_ = 0;
     int depth_ = 0;
+    bool listening_ = false;
+    X11PopupMenu* menu_ = nullptr;
 };
 
 void Timer::onTimer() {

@@ -25,7 +25,11 @@ struct RecordingDelegate : zel::platform::ViewDelegate {
         if (onDraw)
             onDraw(context);
     }
-    void mouseDown(const zel::platform::Event& e) override { take("down", e); }
+    void mouseDown(const zel::platform::Event& e) override {
+        take("down", e);
+        if (onMouseDown)
+            onMouseDown(e);
+    }
     void mouseDragged(const zel::platform::Event& e) override { take("drag", e); }
     void mouseUp(const zel::platform::Event& e) override { take("up", e); }
     void scrollWheel(const zel::platform::Event& e) override { take("wheel", e); }
@@ -47,4 +51,5 @@ struct RecordingDelegate : zel::platform::ViewDelegate {
     int draws = 0;
     std::vector<zel::platform::Event> events;
     std::function<void(zel::platform::Context*)> onDraw;
+    std::function<void(const zel::platform::Event&)> onMouseDown;
 };

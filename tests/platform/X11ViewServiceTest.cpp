@@ -5,8 +5,6 @@
 #include "zel/platform/Context.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -16,78 +14,7 @@ using namespace zel::platform;
 
 namespace {
 
-// A host: a top-level window of its own connection, with the view service inside it.
-class X11ViewServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        host = xcb_connect(nullptr, nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(host));
-        screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
-        hostWindow = xcb_generate_id(host);
-        const std::uint32_t values[] = {screen->white_pixel};
-        xcb_create_window(host, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                          values);
-        xcb_map_window(host, hostWindow);
-        xcb_flush(host);
-        keys = xcb_key_symbols_alloc(host);
-
-        service = X11ViewService::create(&loop);
-        ASSERT_NE(service, nullptr);
-        hostView = service->createHostView(hostWindow);
-        ASSERT_NE(hostView, nullptr);
-        view = service->createView(Rect{{10, 10}, {100, 80}}, &delegate);
-        service->addSubview(hostView, view);
-        ASSERT_TRUE(loop.runUntil([&] { return delegate.draws > 0; }));
-    }
-
-    void TearDown() override {
-        if (service) {
-            service->release(view);
-            service->release(hostView);
-            service.reset();
-        }
-        EXPECT_EQ(loop.handlerCount(), 0u);
-        EXPECT_EQ(loop.timerCount(), 0u);
-        if (keys)
-            xcb_key_symbols_free(keys);
-        xcb_disconnect(host);
-    }
-
-    void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
-        xcb_test_fake_input(host, type, detail, XCB_CURRENT_TIME, screen->root, x, y, 0);
-        xcb_flush(host);
-    }
-    void moveTo(std::int16_t x, std::int16_t y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
-    void click(std::uint8_t button = 1) {
-        fake(XCB_BUTTON_PRESS, button);
-        fake(XCB_BUTTON_RELEASE, button);
-    }
-    std::uint8_t keycode(std::uint32_t keysym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keys, keysym);
-        const std::uint8_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
-    }
-    void tap(std::uint32_t keysym) {
-        fake(XCB_KEY_PRESS, keycode(keysym));
-        fake(XCB_KEY_RELEASE, keycode(keysym));
-    }
-    bool waitForEvents(std::size_t count) {
-        return loop.runUntil([&] { return delegate.events.size() >= count; });
-    }
-
-    xcb_connection_t* host = nullptr;
-    xcb_screen_t* screen = nullptr;
-    xcb_window_t hostWindow = 0;
-    xcb_key_symbols_t* keys = nullptr;
-    TestRunLoop loop;
-    std::unique_ptr<X11ViewService> service;
-    View* hostView = nullptr;
-    View* view = nullptr;
-    std::vector<std::string> log;
-    RecordingDelegate delegate{"view", &log};
-};
+class X11ViewServiceTest : public X11ServiceTest {};
 
 TEST_F(X11ViewServiceTest, ViewIsAChildWindowInsideTheHostWindow) {
     EXPECT_TRUE(service->isView(view));
@@ -171,6 +98,49 @@ TEST_F(X11ViewServiceTest, KeysReachTheFirstResponderTranslated) {
     EXPECT_EQ(delegate.events[2].keyCode, kKeyOther);
 }
 
+TEST_F(X11ViewServiceTest, FocusOnAViewsWindowMakesThatViewTheFirstResponder) {
+    RecordingDelegate a("a", &log), b("b", &log), shy("shy", &log);
+    shy.accepts = false;
+    View* va = service->createView(Rect{{120, 10}, {40, 40}}, &a);
+    View* vb = service->createView(Rect{{170, 10}, {40, 40}}, &b);
+    View* vs = service->createView(Rect{{220, 10}, {40, 40}}, &shy);
+    for (View* v : {va, vb, vs})
+        service->addSubview(hostView, v);
+    ASSERT_TRUE(loop.runUntil([&] { return a.draws && b.draws && shy.draws; })); // on screen
+    Window* w = service->window(va);
+    auto focusOn = [&](View* v) {
+        xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, service->windowId(v), XCB_CURRENT_TIME);
+        xcb_flush(host);
+    };
+    auto responderIs = [&](View* v) {
+        return loop.runUntil([&] { return service->firstResponder(w) == v; });
+    };
+    log.clear();
+    focusOn(va);
+    EXPECT_TRUE(responderIs(va));
+    focusOn(vb);
+    EXPECT_TRUE(responderIs(vb));
+    focusOn(vs); // takes no first responder: b resigns and nobody follows
+    EXPECT_TRUE(responderIs(nullptr));
+
+    // Through the service: the focus it sets comes back as FocusIn and changes nothing more.
+    ASSERT_TRUE(service->makeFirstResponder(w, va));
+    auto xFocus = [&] {
+        xcb_get_input_focus_reply_t* r =
+            xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
+        const xcb_window_t focus = r ? r->focus : XCB_NONE;
+        std::free(r);
+        return focus;
+    };
+    EXPECT_TRUE(loop.runUntil([&] { return xFocus() == service->windowId(va); }));
+    settle();
+    EXPECT_EQ(service->firstResponder(w), va);
+    EXPECT_EQ(log, (std::vector<std::string>{"a become", "a resign", "b become", "b resign",
+                                             "a become"}));
+    for (View* v : {va, vb, vs})
+        service->release(v);
+}
+
 TEST_F(X11ViewServiceTest, TimersRepeatThroughTheRunLoopUntilInvalidatedFromInside) {
     int ticks = 0;
     Timer* timer = nullptr;
@@ -196,16 +166,7 @@ TEST_F(X11ViewServiceTest, DrawnPixelsReachTheWindow) {
     };
     service->setNeedsDisplay(view);
     auto pixel = [&](int x, int y) {
-        xcb_get_image_reply_t* image =
-            xcb_get_image_reply(host,
-                                xcb_get_image(host, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                              service->windowId(view), x, y, 1, 1, ~0u),
-                                nullptr);
-        std::uint32_t value = 0;
-        if (image && xcb_get_image_data_length(image) >= 4)
-            value = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
-        std::free(image);
-        return value & 0xFFFFFF;
+        return input.pixel(service->windowId(view), x, y);
     };
     EXPECT_TRUE(loop.runUntil([&] { return pixel(50, 10) == 0x00FF00u; }));
     EXPECT_NE(pixel(50, 50), 0x00FF00u);

@@ -10,7 +10,9 @@ namespace zel::platform {
 class RunLoop;
 
 // Views as X11 child windows inside a host's window, with events and timers through the
-// host's run loop. The connection lives as long as the service.
+// host's run loop. The connection lives as long as the service; its descriptor and a
+// housekeeping timer that drains it are with the run loop while any view exists. Popup
+// menus run a loop of their own on the connection, which also runs the service's timers.
 class X11ViewService : public virtual ViewService {
 public:
     // Null without a run loop or when the display cannot be opened (null name: $DISPLAY).
