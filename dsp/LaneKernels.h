@@ -103,54 +103,80 @@ TRV_LANE_INLINE void activeKernel(KernelState& s, const Sample* inLeft, const Sa
     const Lanes bias = Lanes::both(s.bias);
     const Lanes loFiKeep = Lanes::both(1.0 - s.loFiBlend);
     const Lanes loFiBlend = Lanes::both(s.loFiBlend);
-    Lanes stage[kChunk]; // the input after the input gain, and the lo-fi crossfade if running
-    Lanes gain[kChunk];
-    Lanes in[kMeterMode == 0 && kLoFi ? kChunk : 1]; // the metered input, when it is not stage
+    // Two sets of chunk buffers: the detector side fills one while the drive side of the
+    // previous chunk reads the other, in the same loop, so that the two independent halves
+    // overlap.
+    Lanes stage[2][kChunk]; // the input after the input gain, and the lo-fi crossfade if running
+    Lanes gain[2][kChunk];
+    Lanes in[2][kMeterMode == 0 && kLoFi ? kChunk : 1]; // the metered input, when not stage
 
+    const auto driveSide = [&](int buffer, std::size_t begin, std::size_t i) TRV_LANE_LAMBDA {
+        const Lanes dry = loadFrame<kChannels>(inLeft + begin, inRight + begin, i);
+        const Lanes driven = ((stage[buffer][i] * gain[buffer][i]) * drive.tick()).flushed();
+        const Lanes y = lanes.bodyShelf.tick(driven);
+        // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half an
+        // ulp of 1, so the quotient is y itself, a normal number, or zero once the divisor
+        // overflows.
+        const Lanes shaped = y / ((Lanes::both(0.25) * y) * y + Lanes::both(1.0));
+        const Lanes m = mix.tick();
+        const Lanes out = ((Lanes::both(1.0) - m) * dry + m * shaped).flushed();
+        if constexpr (kMeterMode == 0) {
+            meter.tick(meterInput<kChannels>(kLoFi ? in[buffer][i] : stage[buffer][i]));
+        } else if constexpr (kMeterMode == 1) {
+            meter.tick(meterInput<kChannels>(gain[buffer][i]));
+        } else {
+            meter.tick(meterInput<kChannels>(out));
+        }
+        storeFrame<kChannels>(out, outLeft + begin, outRight + begin, i);
+    };
+
+    int buffer = 0;
+    std::size_t previousBegin = 0;
+    std::size_t previousCount = 0;
     for (std::size_t begin = 0; begin < count; begin += kChunk) {
         const std::size_t n = count - begin < kChunk ? count - begin : kChunk;
         const Sample* chunkLeft = inLeft + begin;
         const Sample* chunkRight = inRight + begin;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-            stage[i] = (dry * input.tick()).flushed();
-        }
+        Lanes* const chunkStage = stage[buffer];
         if constexpr (kLoFi) {
+            // The lo-fi filter's long chain runs best in passes of its own.
             for (std::size_t i = 0; i < n; ++i) {
-                const Lanes x = stage[i];
+                const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
+                chunkStage[i] = (dry * input.tick()).flushed();
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const Lanes x = chunkStage[i];
                 if constexpr (kMeterMode == 0) {
-                    in[i] = x;
+                    in[buffer][i] = x;
                 }
                 const Lanes lofi = lanes.runLoFi(x);
-                stage[i] = (loFiKeep * x + loFiBlend * lofi).flushed();
+                chunkStage[i] = (loFiKeep * x + loFiBlend * lofi).flushed();
             }
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes shelf = lanes.detectorShelf.tick(stage[i]);
-            // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19, so
-            // the sum is either shelf itself or zero or far from the subnormal range.
-            gain[i] = lanes.detector.tick((shelf + bias).abs());
-        }
-        lanes.gain = gain[n - 1];
-        for (std::size_t i = 0; i < n; ++i) {
-            const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-            const Lanes driven = ((stage[i] * gain[i]) * drive.tick()).flushed();
-            const Lanes y = lanes.bodyShelf.tick(driven);
-            // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half
-            // an ulp of 1, so the quotient is y itself, a normal number, or zero once the divisor
-            // overflows.
-            const Lanes shaped = y / ((Lanes::both(0.25) * y) * y + Lanes::both(1.0));
-            const Lanes m = mix.tick();
-            const Lanes out = ((Lanes::both(1.0) - m) * dry + m * shaped).flushed();
-            if constexpr (kMeterMode == 0) {
-                meter.tick(meterInput<kChannels>(kLoFi ? in[i] : stage[i]));
-            } else if constexpr (kMeterMode == 1) {
-                meter.tick(meterInput<kChannels>(gain[i]));
-            } else {
-                meter.tick(meterInput<kChannels>(out));
+        // Only the last chunk can be short, so the previous one is never shorter.
+        const std::size_t steps = previousCount > n ? previousCount : n;
+        for (std::size_t i = 0; i < steps; ++i) {
+            if (i < n) {
+                if constexpr (!kLoFi) {
+                    const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
+                    chunkStage[i] = (dry * input.tick()).flushed();
+                }
+                const Lanes shelf = lanes.detectorShelf.tick(chunkStage[i]);
+                // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19,
+                // so the sum is either shelf itself or zero or far from the subnormal range.
+                gain[buffer][i] = lanes.detector.tick((shelf + bias).abs());
             }
-            storeFrame<kChannels>(out, outLeft + begin, outRight + begin, i);
+            if (i < previousCount) {
+                driveSide(buffer ^ 1, previousBegin, i);
+            }
         }
+        lanes.gain = gain[buffer][n - 1];
+        previousBegin = begin;
+        previousCount = n;
+        buffer ^= 1;
+    }
+    for (std::size_t i = 0; i < previousCount; ++i) {
+        driveSide(buffer ^ 1, previousBegin, i);
     }
     lanes.store(s.left, s.right);
 }

@@ -5,6 +5,7 @@
 // Lane helpers are always inlined, so that each kernel build (baseline or AVX) gets its own
 // copy compiled for its instruction set.
 #define TRV_LANE_INLINE __attribute__((always_inline)) inline
+#define TRV_LANE_LAMBDA __attribute__((always_inline))
 
 namespace trv {
 
