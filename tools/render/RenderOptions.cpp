@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 namespace trv::render {
 
@@ -18,10 +17,34 @@ bool parseInteger(const std::string& text, long minimum, long maximum, long& val
     return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
 }
 
-// Digits with an optional sign, point and exponent, nothing else: "0.5", "-5", "1e-3".
+// Digits with an optional sign, point and exponent, nothing else: "0.5", "-5", ".5", "1e-3".
 bool isPlainNumber(const std::string& text) {
-    static const std::regex plain(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-    return std::regex_match(text, plain);
+    std::size_t at = 0;
+    auto skipSign = [&] {
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+    };
+    auto skipDigits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    skipSign();
+    std::size_t digits = skipDigits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        skipSign();
+        if (skipDigits() == 0)
+            return false;
+    }
+    return at == text.size();
 }
 
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
