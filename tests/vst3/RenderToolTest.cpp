@@ -265,6 +265,11 @@ TEST(RenderOptions, PlainNumbersFromZeroToOneAreNormalizedTheRestIsText) {
         {"0.5 dB", std::nullopt},
         {" 0.5", std::nullopt},
         {"0x1p-1", std::nullopt},
+        {"1.", 1.0},
+        {"+0.5", 0.5},
+        {".", std::nullopt},
+        {"1e", std::nullopt},
+        {"-0.5", std::nullopt},
     };
     for (const auto& c : cases) {
         RenderOptions options;
