@@ -16,7 +16,7 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr int kStates = 300;
+constexpr int kStates = 2000;
 
 // State k: Mix names it, every other slot is derived from it, Bypass and Module On alternate.
 RuntimeValues stateValues(int k) {
