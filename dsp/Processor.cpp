@@ -32,13 +32,26 @@ void Processor::ChannelState::clear() {
     gain = 1.0;
 }
 
+namespace {
+
+// The terms both cookbook designs start from: the amplitude A (square root of the linear gain),
+// cos w0 and alpha = sin w0 / 2Q.
+struct CookbookTerms {
+    double A;
+    double c;
+    double alpha;
+};
+
+CookbookTerms cookbookTerms(double frequency, double q, double linearGain, double sampleRate) {
+    const double w0 = frequency * Processor::kTwoPi / sampleRate;
+    return {std::sqrt(linearGain), std::cos(w0), std::sin(w0) / (q + q)};
+}
+
+} // namespace
+
 Processor::Biquad Processor::makePeak(double frequency, double q, double linearGain,
                                       double sampleRate) {
-    const double A = std::sqrt(linearGain);
-    const double w0 = frequency * kTwoPi / sampleRate;
-    const double s = std::sin(w0);
-    const double c = std::cos(w0);
-    const double alpha = s / (q + q);
+    const auto [A, c, alpha] = cookbookTerms(frequency, q, linearGain, sampleRate);
     const double a0 = 1.0 + alpha / A;
     Biquad b;
     b.b0 = (1.0 + alpha * A) / a0;
@@ -51,11 +64,7 @@ Processor::Biquad Processor::makePeak(double frequency, double q, double linearG
 
 Processor::Biquad Processor::makeLowShelf(double frequency, double q, double linearGain,
                                           double sampleRate) {
-    const double A = std::sqrt(linearGain);
-    const double w0 = frequency * kTwoPi / sampleRate;
-    const double s = std::sin(w0);
-    const double c = std::cos(w0);
-    const double alpha = s / (q + q);
+    const auto [A, c, alpha] = cookbookTerms(frequency, q, linearGain, sampleRate);
     const double rootA = std::sqrt(A);
     const double k = (rootA + rootA) * alpha;
     const double a0 = ((A + 1.0) + (A - 1.0) * c) + k;
