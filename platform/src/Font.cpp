@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace zel::platform {
 
@@ -87,14 +89,28 @@ Font* createFontFromPango(PangoFont* font, double size) {
     return f;
 }
 
+// What a name resolves to, whatever the size. Looking a name up lists every font of the
+// configuration, so each name is looked up once per process: painting asks for the same few
+// names many times a second.
+PangoFontDescription* describeName(const std::string& name) {
+    static std::mutex mutex;
+    // Kept for the whole process, like the font configuration it describes.
+    static auto& resolved = *new std::unordered_map<std::string, PangoFontDescription*>();
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = resolved.find(name);
+    if (it == resolved.end()) {
+        TextService& s = textService();
+        PangoFontDescription* desc = pango_font_description_new();
+        if (!findByProperty(s.config, FC_POSTSCRIPT_NAME, name, desc) &&
+            !findByProperty(s.config, FC_FULLNAME, name, desc))
+            pango_font_description_set_family(desc, name.c_str());
+        it = resolved.emplace(name, desc).first;
+    }
+    return pango_font_description_copy(it->second);
+}
+
 Font* createFontWithName(const char16_t* name, std::size_t length, double size) {
-    TextService& s = textService();
-    const std::string utf8 = utf8FromUtf16(name, name ? length : 0);
-    PangoFontDescription* desc = pango_font_description_new();
-    if (!findByProperty(s.config, FC_POSTSCRIPT_NAME, utf8, desc) &&
-        !findByProperty(s.config, FC_FULLNAME, utf8, desc))
-        pango_font_description_set_family(desc, utf8.c_str());
-    return load(desc, validSize(size));
+    return load(describeName(utf8FromUtf16(name, name ? length : 0)), validSize(size));
 }
 
 Font* createCopyWithBoldTrait(const Font* font, double size) {
