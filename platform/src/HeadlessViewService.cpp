@@ -44,6 +44,7 @@ public:
     Image* display(View* host) override {
         if (!live(host) || !host->isHost)
             return nullptr;
+        CalloutScope scope(*this);
         const int width = std::max(1, static_cast<int>(std::lround(host->frame.size.width)));
         const int height = std::max(1, static_cast<int>(std::lround(host->frame.size.height)));
         cairo_surface_t*& surface = surfaces_[host];
@@ -56,13 +57,18 @@ public:
             surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
             markTree(host);
         }
-        paintTree(surface, host, false);
-        return createImageFromSurface(surface);
+        // A draw may release the host, and the surface with it.
+        cairo_surface_t* target = cairo_surface_reference(surface);
+        paintTree(target, host, host, false);
+        Image* image = live(host) ? createImageFromSurface(target) : nullptr;
+        cairo_surface_destroy(target);
+        return image;
     }
 
     void sendEvent(View* host, const Event& event) override {
         if (!live(host) || !host->isHost)
             return;
+        CalloutScope scope(*this);
         View* target = nullptr;
         switch (event.type) {
         case EventType::mouseDown:
@@ -127,6 +133,7 @@ public:
 
     void advanceClock(double seconds) override {
         const double until = now_ + (std::isfinite(seconds) && seconds > 0 ? seconds : 0);
+        CalloutScope scope(*this);
         ++ticking_;
         for (;;) {
             Timer* next = nullptr;
@@ -154,10 +161,12 @@ public:
     bool popUpMenu(Menu* menu, Point location, View* view, std::int64_t* chosenTag) override {
         if (!menu || !live(view) || !chooser_)
             return false;
-        std::vector<MenuItem> items;
+        CalloutScope scope(*this);
+        std::vector<MenuItem> items; // the chooser may release the menu
         for (const MenuItemRecord& r : menu->items)
             items.push_back(MenuItem{r.title, r.tag, r.checked});
-        const int index = chooser_(items, location);
+        const MenuChooser chooser = chooser_; // it may replace itself
+        const int index = chooser(items, location);
         if (index < 0 || index >= static_cast<int>(items.size()))
             return false;
         if (chosenTag)
@@ -174,7 +183,7 @@ protected:
             surfaces_.erase(s);
         }
         if (auto w = windows_.find(view); w != windows_.end()) {
-            delete w->second;
+            retire(w->second);
             windows_.erase(w);
             view->hostWindow = nullptr;
         }
@@ -187,10 +196,13 @@ private:
             markTree(child);
     }
 
-    // Parents before children; a redrawn view has the views in front of it redrawn too.
-    void paintTree(cairo_surface_t* surface, View* view, bool parentDrawn) {
+    // Parents before children; a redrawn view has the views in front of it redrawn too. A
+    // draw may release or move any view: only what is still in the host's tree goes on.
+    void paintTree(cairo_surface_t* surface, View* host, View* view, bool parentDrawn) {
         const bool draw = parentDrawn || view->needsDisplay;
-        if (draw && view->delegate) {
+        const bool drawn = draw && view->delegate;
+        view->needsDisplay = false;
+        if (drawn) {
             const Point origin = offsetInRoot(view);
             cairo_t* cr = cairo_create(surface);
             cairo_translate(cr, origin.x, origin.y);
@@ -202,11 +214,10 @@ private:
             drawView(view, context);
             platform::release(context);
         }
-        view->needsDisplay = false;
         const std::vector<View*> children = view->subviews;
         for (View* child : children)
-            if (live(child))
-                paintTree(surface, child, draw && view->delegate);
+            if (inTree(host, child) && child->superview == view)
+                paintTree(surface, host, child, drawn);
     }
 
     void purgeTimers() {

@@ -1,18 +1,39 @@
 #include "ViewTree.h"
 
 #include <algorithm>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace zel::platform {
 
 bool ViewService::isMainThread() const {
-    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+    return std::this_thread::get_id() == maker_;
 }
 
 ViewTree::~ViewTree() {
     for (const View* v : views_)
         delete v;
+    freeReleased();
+}
+
+ViewTree::CalloutScope::~CalloutScope() {
+    if (--tree_.callouts_ == 0)
+        tree_.freeReleased();
+}
+
+void ViewTree::freeReleased() {
+    for (View* v : releasedViews_)
+        delete v;
+    releasedViews_.clear();
+    for (Window* w : releasedWindows_)
+        delete w;
+    releasedWindows_.clear();
+}
+
+void ViewTree::retire(Window* window) {
+    window->firstResponder = nullptr;
+    if (callouts_)
+        releasedWindows_.push_back(window);
+    else
+        delete window;
 }
 
 View* ViewTree::createView(Rect frame, ViewDelegate* delegate) {
@@ -33,18 +54,29 @@ View* ViewTree::makeHostView(Rect frame, Window* window) {
 void ViewTree::release(View* view) {
     if (!live(view))
         return;
+    for (Window* w : {window(view), view->hostWindow})
+        dropFirstResponder(w, view);
+    for (View* child : view->subviews) {
+        child->superview = nullptr;
+        viewDetached(child);
+    }
     viewReleasing(view);
     if (view->superview) {
         auto& siblings = view->superview->subviews;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
     }
-    for (View* child : view->subviews)
-        child->superview = nullptr;
-    for (Window* w : {window(view), view->hostWindow})
-        if (w && w->firstResponder == view)
-            w->firstResponder = nullptr;
     views_.erase(view);
-    delete view;
+    if (!callouts_) {
+        delete view;
+        return;
+    }
+    // Whoever still holds the record finds it empty: no delegate, no tree.
+    view->superview = nullptr;
+    view->subviews.clear();
+    view->delegate = nullptr;
+    view->hostWindow = nullptr;
+    view->needsDisplay = false;
+    releasedViews_.push_back(view);
 }
 
 bool ViewTree::isView(const void* object) const {
@@ -73,21 +105,27 @@ void ViewTree::removeFromSuperview(View* view) {
     Window* before = window(view);
     auto& siblings = view->superview->subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
+    dropFirstResponder(before, view);
     view->superview = nullptr;
-    if (before) {
-        for (View* v = before->firstResponder; v; v = v->superview)
-            if (v == view) {
-                before->firstResponder = nullptr;
-                break;
-            }
-    }
     viewDetached(view);
     if (before)
         notifyMoved(view);
 }
 
+void ViewTree::dropFirstResponder(Window* w, const View* top) {
+    for (View* v = w ? w->firstResponder : nullptr; v; v = v->superview)
+        if (v == top) {
+            w->firstResponder = nullptr;
+            return;
+        }
+}
+
 View* ViewTree::superview(const View* view) const {
     return live(view) ? view->superview : nullptr;
+}
+
+bool ViewTree::inTree(const View* top, const View* view) const {
+    return live(top) && live(view) && root(view) == top;
 }
 
 View* ViewTree::root(const View* view) const {
@@ -161,6 +199,7 @@ View* ViewTree::hitTest(View* top, Point point) const {
 }
 
 void ViewTree::notifyMoved(View* top) {
+    CalloutScope scope(*this);
     std::vector<View*> order{top};
     for (std::size_t i = 0; i < order.size(); ++i)
         order.insert(order.end(), order[i]->subviews.begin(), order[i]->subviews.end());
@@ -173,6 +212,7 @@ void ViewTree::drawView(View* view, Context* context) {
     view->needsDisplay = false;
     if (!view->delegate)
         return;
+    CalloutScope scope(*this);
     Context* outer = drawing_;
     drawing_ = context;
     view->delegate->draw(context);
@@ -185,11 +225,16 @@ bool ViewTree::acceptsFirstResponder(const Window* w, const View* view) const {
 }
 
 bool ViewTree::passFirstResponder(Window* w, View* view) {
+    CalloutScope scope(*this);
     View* current = w->firstResponder;
     if (current && current->delegate && !current->delegate->resignFirstResponder())
         return false;
     w->firstResponder = nullptr;
-    if (view && live(view) && view->delegate->becomeFirstResponder())
+    // Either call may release the view or take it out of the window (or the window away).
+    auto stillIn = [&] {
+        return live(view) && view->delegate && window(view) == w;
+    };
+    if (view && stillIn() && view->delegate->becomeFirstResponder() && stillIn())
         w->firstResponder = view;
     return view == nullptr || w->firstResponder == view;
 }
@@ -197,6 +242,7 @@ bool ViewTree::passFirstResponder(Window* w, View* view) {
 bool ViewTree::makeFirstResponder(Window* w, View* view) {
     if (!w)
         return false;
+    CalloutScope scope(*this);
     if (view && !acceptsFirstResponder(w, view))
         return false;
     View* current = w->firstResponder;
@@ -230,6 +276,7 @@ void ViewTree::removeObserver(ObserverToken* token) {
 }
 
 void ViewTree::post(Notification name, const Window* w) {
+    CalloutScope scope(*this);
     ++posting_;
     for (std::size_t i = 0; i < observers_.size(); ++i) {
         ObserverToken* o = observers_[i].get();

@@ -44,6 +44,11 @@ struct Menu {
 
 // The bookkeeping both backends share: the view tree, geometry, first responders,
 // notification observers and menu records. Backends add drawing, events and timers.
+//
+// Any callback may release any view, its own included. A released view is out of views_ at
+// once (live() is false, no callback reaches it, it is nobody's first responder) but its
+// record is freed only when no callout is in progress, so a View* or Window* that a loop
+// holds across a callback stays readable, and no new view takes its address meanwhile.
 class ViewTree : public virtual ViewService {
 public:
     ~ViewTree() override;
@@ -76,7 +81,26 @@ public:
     void post(Notification name, const Window* window);
 
 protected:
+    // Held by every entry point that calls out (to delegates, observers, timers, a menu's
+    // chooser): records released meanwhile are freed when the outermost scope ends.
+    class CalloutScope {
+    public:
+        explicit CalloutScope(ViewTree& tree) : tree_(tree) { ++tree_.callouts_; }
+        ~CalloutScope();
+        CalloutScope(const CalloutScope&) = delete;
+        CalloutScope& operator=(const CalloutScope&) = delete;
+
+    private:
+        ViewTree& tree_;
+    };
+
     bool live(const View* view) const { return view && views_.count(view) != 0; }
+    // Whether `view` is live and in the tree whose topmost view is `top`.
+    bool inTree(const View* top, const View* view) const;
+    // Frees a backend's window (its first responder gone), once no callout is in progress.
+    void retire(Window* window);
+    // Drops `w`'s first responder (without asking it) when it is `top` or inside it.
+    void dropFirstResponder(Window* w, const View* top);
     View* makeHostView(Rect frame, Window* window);
     // The topmost view of the tree holding `view`.
     View* root(const View* view) const;
@@ -95,7 +119,7 @@ protected:
     // view refused.
     bool passFirstResponder(Window* w, View* view);
 
-    // Backend hooks.
+    // Backend hooks. viewDetached also comes for each subview of a view being released.
     virtual void viewAttached(View* view) { (void)view; }
     virtual void viewDetached(View* view) { (void)view; }
     virtual void viewReleasing(View* view) { (void)view; }
@@ -107,6 +131,13 @@ protected:
     std::vector<std::unique_ptr<ObserverToken>> observers_;
     Context* drawing_ = nullptr;
     int posting_ = 0;
+
+private:
+    void freeReleased();
+
+    int callouts_ = 0;
+    std::vector<View*> releasedViews_;
+    std::vector<Window*> releasedWindows_;
 };
 
 } // namespace zel::platform

@@ -238,6 +238,7 @@ public:
         std::int64_t tag = 0;
         bool chosen = false;
         {
+            CalloutScope scope(*this); // the loop watches `view` across callbacks
             X11PopupMenu popup(connection_, screen_, visual_, menu->items, x, y);
             keepDevice(popup.surface());
             menu_ = &popup;
@@ -254,6 +255,7 @@ public:
     }
 
     void dispatchEvents() override {
+        CalloutScope scope(*this);
         ++depth_;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             handle(event);
@@ -273,6 +275,7 @@ public:
         if (timer->dead)
             return;
         timer->due = Clock::now() + timer->interval;
+        CalloutScope scope(*this);
         ++depth_;
         dispatchEvents(); // hosts that never signal the descriptor still get events handled
         runTimer(timer);
@@ -302,6 +305,7 @@ protected:
         xcb_flush(connection_);
     }
 
+    // Its subviews' windows were taken out of its window before (viewDetached): they stay.
     void viewReleasing(View* view) override {
         if (pressed_ == view)
             pressed_ = nullptr;
@@ -554,7 +558,9 @@ private:
         notifyMoved(host);
     }
 
+    // A draw may release or move any view: the list is checked as it goes.
     void paintDirty() {
+        CalloutScope scope(*this);
         std::vector<View*> order;
         for (const View* v : views_)
             if (v->isHost)
@@ -567,22 +573,29 @@ private:
     }
 
     void paint(View* view) {
-        cairo_surface_t*& surface = surfaces_[view];
+        cairo_surface_t*& slot = surfaces_[view];
         const int w = extent(view->frame.size.width), h = extent(view->frame.size.height);
-        if (!surface) {
-            surface = cairo_xcb_surface_create(connection_, view->xid, visual_, w, h);
-            keepDevice(surface);
+        if (!slot) {
+            slot = cairo_xcb_surface_create(connection_, view->xid, visual_, w, h);
+            keepDevice(slot);
         }
+        // The draw may release the view, and its surface with it.
+        cairo_surface_t* surface = cairo_surface_reference(slot);
         cairo_t* cr = cairo_create(surface);
         cairo_push_group(cr); // drawn off screen, shown at once
         Context* context = createContextForCairo(cr, w, h);
         drawView(view, context);
         platform::release(context);
-        cairo_pop_group_to_source(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
+        const bool shown = live(view); // a released view's window is gone
+        if (shown) {
+            cairo_pop_group_to_source(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+        }
         cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        if (shown)
+            cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
     }
 
     // Cairo's device for the connection, finished before the connection closes.

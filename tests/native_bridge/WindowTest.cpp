@@ -245,6 +245,25 @@ TEST_F(WindowTest, WindowsAreMadeOnlyOnTheServicesMainThread) {
     std::thread([&] { fromOtherThread = make("T"); }).join();
     EXPECT_EQ(fromOtherThread, nullptr);
     EXPECT_TRUE(log.empty());
+
+    // A service made on another thread (a host's UI thread) makes windows there and not here.
+    ZelSetViewService(nullptr);
+    std::unique_ptr<HeadlessViewService> uiService;
+    View* uiHost = nullptr;
+    std::thread([&] {
+        uiService = HeadlessViewService::create();
+        uiHost = uiService->createHostView(Size{100, 100});
+    }).join();
+    ZelSetViewService(uiService.get());
+    EXPECT_EQ(make("here", asParent(uiHost)), nullptr);
+    ZelWindow* there = nullptr;
+    std::thread([&] {
+        there = make("there", asParent(uiHost));
+        DestroyWindow(there);
+    }).join();
+    EXPECT_NE(there, nullptr);
+    EXPECT_EQ(log, (Strings{"there WM_CREATE", "there WM_DESTROY", "there WM_NCDESTROY"}));
+    ZelSetViewService(service.get());
 }
 
 } // namespace

@@ -232,12 +232,22 @@ TEST_F(HeadlessViewServiceTest, MenusAreAnsweredByTheChooser) {
     service->release(menu);
 }
 
-TEST(ViewServiceThreadTest, MainThreadIsTheProcessThread) {
+TEST(ViewServiceThreadTest, MainThreadIsTheThreadThatMadeTheService) {
     auto service = HeadlessViewService::create();
     EXPECT_TRUE(service->isMainThread());
     bool other = true;
     std::thread([&] { other = service->isMainThread(); }).join();
     EXPECT_FALSE(other);
+
+    // A host whose UI runs on a thread of its own: that thread is the service's main thread.
+    std::unique_ptr<HeadlessViewService> hosted;
+    bool onItsThread = false;
+    std::thread([&] {
+        hosted = HeadlessViewService::create();
+        onItsThread = hosted->isMainThread();
+    }).join();
+    EXPECT_TRUE(onItsThread);
+    EXPECT_FALSE(hosted->isMainThread());
 }
 
 } // namespace

@@ -230,8 +230,20 @@ void XTestInput::sync() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+void XTestInput::releaseButtons() {
+    xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
+        connection_, xcb_query_pointer(connection_, screen_->root), nullptr);
+    const std::uint16_t down = pointer ? pointer->mask : 0;
+    std::free(pointer);
+    for (std::uint8_t button = 1; button <= 5; ++button)
+        if (down & (XCB_BUTTON_MASK_1 << (button - 1)))
+            release(button);
+    sync();
+}
+
 void X11ServiceTest::SetUp() {
     ASSERT_TRUE(input.ok());
+    input.releaseButtons();
     host = input.connection();
     screen = input.screen();
     hostWindow = xcb_generate_id(host);

@@ -82,6 +82,9 @@ public:
     xcb_rectangle_t rootGeometry(xcb_window_t window);
     // A round trip: the server has handled everything sent before.
     void sync();
+    // Lets go of the buttons that are still down (now and then a wheel button's fake release
+    // goes missing, which would hand every later click to the window pressed first).
+    void releaseButtons();
 
 private:
     xcb_connection_t* connection_ = nullptr;

@@ -21,7 +21,8 @@ public:
     virtual void takeOutOfWindow(View* host) = 0;
 
     // Draws every view that needs display (and the views in front of it) into the host's
-    // pixels, then returns a snapshot of them; the caller releases it.
+    // pixels, then returns a snapshot of them; the caller releases it. Null when the host is
+    // not a live host view (a draw may have released it).
     virtual Image* display(View* host) = 0;
 
     // Delivers an event as the window would: a press to the frontmost view under its

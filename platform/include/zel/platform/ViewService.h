@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace zel::platform {
 
@@ -44,7 +45,8 @@ class ViewService {
 public:
     virtual ~ViewService() = default;
 
-    // Whether the calling thread is the process's main thread.
+    // Whether the calling thread is the one that made the service: the host's UI thread,
+    // which is not always the process's first thread.
     virtual bool isMainThread() const;
 
     // A view with a frame in its future superview's coordinates. The delegate is not owned
@@ -99,6 +101,9 @@ public:
     // the menu was dismissed. `location` is in `view`'s coordinates.
     virtual bool popUpMenu(Menu* menu, Point location, View* view, std::int64_t* chosenTag) = 0;
     virtual void release(Menu* menu) = 0;
+
+private:
+    std::thread::id maker_ = std::this_thread::get_id();
 };
 
 } // namespace zel::platform
