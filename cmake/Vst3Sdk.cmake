@@ -70,9 +70,10 @@ target_link_libraries(vst3sdk_module_entry PUBLIC vst3sdk_config)
 target_compile_options(vst3sdk_module_entry PRIVATE -w)
 set_target_properties(vst3sdk_module_entry PROPERTIES CXX_VISIBILITY_PRESET hidden)
 
-# What a host stands on: the module loader, host classes, parameter changes, process data and the
-# module-info creator.
+# What a host stands on: the module loader, host classes, parameter changes, process data, the
+# module-info creator and the preset file format.
 ztv_sdk_library(vst3sdk_hosting
+    ${_sdk}/public.sdk/source/vst/vstpresetfile.cpp
     ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp
     ${_sdk}/public.sdk/source/vst/hosting/module.cpp
     ${_sdk}/public.sdk/source/vst/hosting/module_linux.cpp

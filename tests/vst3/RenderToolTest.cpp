@@ -1,94 +1,18 @@
 // The render tool as a user runs it: a separate process, files in and out, one-line errors.
-#include "AudioFile.h"
 #include "DemoSignal.h"
 #include "ProgressBar.h"
 #include "ReferenceProcessor.h"
 #include "RenderOptions.h"
+#include "RenderToolFixture.h"
 #include "StateFile.h"
 #include "StateRecord.h"
 
-#include <gtest/gtest.h>
-
 #include <sndfile.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace trv::render {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode;
-    std::string output; // stdout and stderr together
-};
-
-RunResult runTool(const std::string& arguments) {
-    const std::string command = std::string("'") + ZTV_RENDER_TOOL + "' " + arguments + " 2>&1";
-    RunResult result{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        result.output += buffer;
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
-class RenderTool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ztv-render-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // A short test file with the given channel count.
-    fs::path writeInput(const std::string& name, int channels, int frames = 3000) {
-        Audio audio;
-        audio.sampleRate = 44100.0;
-        audio.channels.assign(channels, std::vector<double>(frames));
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < frames; ++i)
-                audio.channels[c][i] = 0.7 * std::sin(0.03 * i * (c + 1)) * ((i / 300) % 2);
-        std::string error;
-        EXPECT_TRUE(writeWav((dir / name).string(), audio, SampleFormat::float64, error)) << error;
-        return dir / name;
-    }
-
-    static Audio read(const fs::path& path) {
-        Audio audio;
-        std::string error;
-        EXPECT_TRUE(readAudio(path.string(), audio, error)) << error;
-        return audio;
-    }
-
-    // Files in the folder other than those named.
-    std::vector<std::string> strayFiles(std::initializer_list<std::string> expected) const {
-        std::vector<std::string> stray;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(expected.begin(), expected.end(), name) == expected.end())
-                stray.push_back(name);
-        }
-        return stray;
-    }
-
-    fs::path dir;
-};
+using namespace trv::render::test;
 
 TEST_F(RenderTool, DemoWritesTheDrySignalAndTheProcessorsOutput) {
     const RunResult run = runTool("--out-dir " + quoted(dir) + " --format double");
@@ -190,11 +114,7 @@ TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult run = runTool(c.arguments);
-        EXPECT_NE(run.exitCode, 0);
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
-        EXPECT_EQ(run.output.rfind("ztv_render: ", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        expectOneLineError(runTool(c.arguments), c.message);
     }
     std::ifstream kept(output);
     std::string content;
@@ -244,6 +164,13 @@ TEST(RenderOptions, ParsesEveryOptionAndKeepsDefaults) {
     EXPECT_EQ(state.stateIn, "a.state");
     EXPECT_EQ(state.stateOut, "b.state");
     EXPECT_TRUE(state.listParameters);
+
+    RenderOptions preset;
+    ASSERT_TRUE(
+        parseRenderOptions({"--preset-info", "p.vstpreset", "--bundle", "b.vst3"}, preset, error))
+        << error;
+    EXPECT_EQ(preset.presetInfo, "p.vstpreset");
+    EXPECT_TRUE(preset.input.empty());
 }
 
 // A plain number from 0 to 1 is normalized; anything else is left for the effect to read.
@@ -285,10 +212,24 @@ TEST(RenderOptions, PlainNumbersFromZeroToOneAreNormalizedTheRestIsText) {
 
 TEST(RenderOptions, RefusesMalformedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--block"},           {"--block", "-4"},  {"--block", "12x"}, {"--precision", "8"},
-        {"--format", "mp3"},   {"--set", "=0.5"},  {"--set", "Gain="}, {"--set", "Gain=1e999"},
-        {"--set", "Gain=inf"}, {"a.wav", "b.wav"}, {"--frobnicate"},   {"--state-in"},
+        {"--block"},
+        {"--block", "-4"},
+        {"--block", "12x"},
+        {"--precision", "8"},
+        {"--format", "mp3"},
+        {"--set", "=0.5"},
+        {"--set", "Gain="},
+        {"--set", "Gain=1e999"},
+        {"--set", "Gain=inf"},
+        {"a.wav", "b.wav"},
+        {"--frobnicate"},
+        {"--state-in"},
         {"--state-out"},
+        {"--preset-info"},
+        // A preset is shown as it is: nothing on top of it, nothing rendered.
+        {"--preset-info", "p.vstpreset", "in.wav"},
+        {"--preset-info", "p.vstpreset", "--set", "Gain=0.5"},
+        {"--preset-info", "p.vstpreset", "--state-in", "a.state"},
     };
     for (const auto& args : cases) {
         RenderOptions options;

@@ -1,22 +1,15 @@
 #include "AudioFile.h"
 
-#include "FileReplacement.h"
-
 #include <sndfile.h>
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace trv::render {
 
 namespace {
-
-struct FileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
-
-constexpr std::size_t kChunkFrames = 4096;
 
 int subtypeOf(SampleFormat format) {
     switch (format) {
@@ -32,80 +25,241 @@ int subtypeOf(SampleFormat format) {
     return SF_FORMAT_FLOAT;
 }
 
+// Bytes one sample takes in the uncompressed encodings; 0 for the others.
+int bytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The frames a WAV or AIFF header announces, from the size of its sample data chunk; 0 when the
+// file is of another kind or leaves the size open (0 or all ones, as streaming writers do).
+// libsndfile itself shortens such a file's length to what is there without saying so.
+std::int64_t framesInHeader(SNDFILE* file, const SF_INFO& info) {
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const char* id = nullptr;
+    std::uint32_t skipped = 0;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
+        id = "data";
+    } else if (major == SF_FORMAT_AIFF) {
+        id = "SSND";
+        skipped = 8; // offset and block size come before the samples
+    }
+    const int sampleBytes = bytesPerSample(info.format);
+    if (!id || sampleBytes == 0)
+        return 0;
+    SF_CHUNK_INFO wanted{};
+    std::strcpy(wanted.id, id);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+    SF_CHUNK_INFO found{};
+    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR)
+        return 0;
+    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < skipped)
+        return 0;
+    return (found.datalen - skipped) / (static_cast<std::int64_t>(sampleBytes) * info.channels);
+}
+
+// libsndfile writes its sample data in pieces of 8 KB, one system call each; through a stdio
+// stream with a large buffer the kernel sees a few hundred calls a minute of audio instead of
+// tens of thousands.
+constexpr std::size_t kWriteBufferBytes = 1 << 20;
+
+std::FILE* streamOf(void* user) {
+    return static_cast<std::FILE*>(user);
+}
+
+SF_VIRTUAL_IO bufferedFileIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) -> sf_count_t {
+        std::FILE* stream = streamOf(user);
+        const off_t position = ftello(stream);
+        fseeko(stream, 0, SEEK_END);
+        const off_t length = ftello(stream);
+        fseeko(stream, position, SEEK_SET);
+        return length;
+    };
+    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+        std::FILE* stream = streamOf(user);
+        return fseeko(stream, offset, whence) == 0 ? ftello(stream) : -1;
+    };
+    io.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
+        return static_cast<sf_count_t>(
+            std::fread(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+    };
+    io.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
+        return static_cast<sf_count_t>(
+            std::fwrite(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+    };
+    io.tell = [](void* user) -> sf_count_t {
+        return ftello(streamOf(user));
+    };
+    return io;
+}
+
 } // namespace
 
-bool readAudio(const std::string& path, Audio& audio, std::string& error) {
+void SoundFileCloser::operator()(sf_private_tag* file) const {
+    sf_close(file);
+}
+
+std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
+                                                       std::string& error) {
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
         error = "cannot read " + path + ": " + sf_strerror(nullptr);
-        return false;
+        return nullptr;
     }
     if (info.channels != 1 && info.channels != 2) {
         error = path + " has " + std::to_string(info.channels) +
                 " channels; only mono and stereo files can be rendered";
-        return false;
+        return nullptr;
     }
     if (info.samplerate <= 0) {
         error = path + " has no valid sample rate";
+        return nullptr;
+    }
+    std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
+    reader->path = path;
+    reader->rate = info.samplerate;
+    reader->channelCount = info.channels;
+    reader->lengthIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    reader->inFile = info.frames > 0 && info.frames < SF_COUNT_MAX ? info.frames : 0;
+    reader->announced = std::max(reader->inFile, framesInHeader(file.get(), info));
+    reader->file = std::move(file);
+    return reader;
+}
+
+std::size_t AudioFileReader::read(double* interleaved, std::size_t count) {
+    const sf_count_t got = sf_readf_double(file.get(), interleaved, static_cast<sf_count_t>(count));
+    const std::size_t frames = got > 0 ? static_cast<std::size_t>(got) : 0;
+    position += static_cast<std::int64_t>(frames);
+    if (frames < count)
+        ended = true;
+    return frames;
+}
+
+std::string AudioFileReader::shortfall() const {
+    const std::string of = announced > 0 ? " of " + std::to_string(announced) : "";
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        return "cannot read " + path + " past frame " + std::to_string(position) + of + ": " +
+               sf_strerror(file.get());
+    }
+    if (announced > inFile) {
+        return path + " is cut short: its header announces " + std::to_string(announced) +
+               " frames, the file holds " + std::to_string(inFile);
+    }
+    if (ended && lengthIsExact && position < announced)
+        return path + " ends after " + std::to_string(position) + of + " frames";
+    return {};
+}
+
+std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sampleRate,
+                                             int channels, SampleFormat format,
+                                             std::int64_t plannedFrames, std::string& error) {
+    std::unique_ptr<WavWriter> writer(new WavWriter(path));
+    writer->stream.reset(std::fopen(writer->pending.temporaryPath().c_str(), "w+b"));
+    if (!writer->stream) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    // glibc ignores the size unless it is given the buffer.
+    writer->streamBuffer.resize(kWriteBufferBytes);
+    std::setvbuf(writer->stream.get(), writer->streamBuffer.data(), _IOFBF,
+                 writer->streamBuffer.size());
+    // The data chunk's size is a 32-bit field; some room is left for a planned length that is
+    // an estimate.
+    constexpr std::int64_t kWavDataLimit = 0xFFFFFFFFll - (1 << 20);
+    const std::int64_t plannedBytes = plannedFrames * channels * bytesPerSample(subtypeOf(format));
+    const bool rf64 = plannedFrames <= 0 || plannedBytes > kWavDataLimit;
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = channels;
+    info.format = (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtypeOf(format);
+    SF_VIRTUAL_IO io = bufferedFileIo();
+    writer->file.reset(sf_open_virtual(&io, SFM_WRITE, &info, writer->stream.get()));
+    if (!writer->file) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (rf64)
+        sf_command(writer->file.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // Values beyond full scale are kept in float files and clipped in PCM ones.
+    sf_command(writer->file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return writer;
+}
+
+bool WavWriter::write(const double* interleaved, std::size_t count) {
+    if (!failed) {
+        failed = sf_writef_double(file.get(), interleaved, static_cast<sf_count_t>(count)) !=
+                 static_cast<sf_count_t>(count);
+    }
+    return !failed;
+}
+
+bool WavWriter::commit(std::string& error) {
+    // Closing the sound file completes its header; the data is on disk before the rename.
+    const bool closed = sf_close(file.release()) == 0;
+    std::FILE* done = stream.release();
+    const bool flushed = std::fflush(done) == 0 && fsync(fileno(done)) == 0;
+    const bool streamClosed = std::fclose(done) == 0;
+    if (failed || !closed || !flushed || !streamClosed) {
+        error = "cannot write " + path() + ": the file could not be completed";
         return false;
     }
-    const auto channels = static_cast<std::size_t>(info.channels);
-    audio.sampleRate = info.samplerate;
+    return pending.commit(error);
+}
+
+bool readAudio(const std::string& path, Audio& audio, std::string& error) {
+    const std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(path, error);
+    if (!reader)
+        return false;
+    constexpr std::size_t kChunkFrames = 4096;
+    const auto channels = static_cast<std::size_t>(reader->channels());
+    audio.sampleRate = reader->sampleRate();
     audio.channels.assign(channels, {});
     std::vector<double> chunk(kChunkFrames * channels);
-    for (;;) {
-        const sf_count_t got =
-            sf_readf_double(file.get(), chunk.data(), static_cast<sf_count_t>(kChunkFrames));
-        if (got <= 0)
-            break;
-        for (sf_count_t i = 0; i < got; ++i) {
-            for (std::size_t c = 0; c < channels; ++c)
-                audio.channels[c].push_back(chunk[static_cast<std::size_t>(i) * channels + c]);
+    while (const std::size_t got = reader->read(chunk.data(), kChunkFrames)) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t i = 0; i < got; ++i)
+                audio.channels[c].push_back(chunk[i * channels + c]);
         }
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = "cannot read " + path + ": " + sf_strerror(file.get());
-        return false;
-    }
-    return true;
+    error = reader->shortfall();
+    return error.empty();
 }
 
 bool writeWav(const std::string& path, const Audio& audio, SampleFormat format,
               std::string& error) {
-    const std::string temporary = temporaryPathFor(path);
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(audio.sampleRate);
-    info.channels = static_cast<int>(audio.channels.size());
-    info.format = SF_FORMAT_WAV | subtypeOf(format);
-    SoundFile file(sf_open(temporary.c_str(), SFM_WRITE, &info));
-    if (!file) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    const std::unique_ptr<WavWriter> writer =
+        WavWriter::create(path, audio.sampleRate, static_cast<int>(audio.channels.size()), format,
+                          static_cast<std::int64_t>(audio.frames()), error);
+    if (!writer)
         return false;
+    PlanarSource source(audio.sampleRate, audio.channels);
+    constexpr std::size_t kChunkFrames = 4096;
+    std::vector<double> chunk(kChunkFrames * audio.channels.size());
+    while (const std::size_t got = source.read(chunk.data(), kChunkFrames)) {
+        if (!writer->write(chunk.data(), got))
+            break;
     }
-    // Values beyond full scale are kept in float files and clipped in PCM ones.
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const std::size_t channels = audio.channels.size();
-    std::vector<double> chunk(kChunkFrames * channels);
-    bool ok = true;
-    for (std::size_t start = 0; ok && start < audio.frames(); start += kChunkFrames) {
-        const std::size_t count = std::min(kChunkFrames, audio.frames() - start);
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t c = 0; c < channels; ++c)
-                chunk[i * channels + c] = audio.channels[c][start + i];
-        }
-        ok = sf_writef_double(file.get(), chunk.data(), static_cast<sf_count_t>(count)) ==
-             static_cast<sf_count_t>(count);
-    }
-    if (ok)
-        sf_write_sync(file.get());
-    const bool closed = sf_close(file.release()) == 0;
-    if (!ok || !closed) {
-        error = "cannot write " + path + ": the file could not be completed";
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return moveIntoPlace(temporary, path, error);
+    return writer->commit(error);
 }
 
 } // namespace trv::render

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "AudioSource.h"
+#include "FileReplacement.h"
 #include "RenderOptions.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct sf_private_tag;
 
 namespace trv::render {
 
@@ -15,11 +21,80 @@ struct Audio {
     std::size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
-// Reads any file libsndfile reads. False with a one-line `error` when it cannot be read.
+struct SoundFileCloser {
+    void operator()(sf_private_tag* file) const;
+};
+using SoundFile = std::unique_ptr<sf_private_tag, SoundFileCloser>;
+
+// Any mono or stereo file libsndfile reads, read a block at a time.
+class AudioFileReader final : public AudioSource {
+public:
+    // Null with a one-line `error` when the file cannot be read or has another channel count or
+    // no valid rate.
+    static std::unique_ptr<AudioFileReader> open(const std::string& path, std::string& error);
+
+    double sampleRate() const override { return rate; }
+    int channels() const override { return channelCount; }
+    std::int64_t frames() const override { return announced; }
+    std::size_t read(double* interleaved, std::size_t count) override;
+    // Before any reading already for a WAV or AIFF file whose header announces more frames than
+    // the file holds (libsndfile would quietly read only those there are); after reading, also
+    // for a decoding error and for an end before the announced length.
+    std::string shortfall() const override;
+
+private:
+    AudioFileReader() = default;
+
+    SoundFile file;
+    std::string path;
+    double rate = 0.0;
+    int channelCount = 0;
+    std::int64_t inFile = 0;    // frames libsndfile found
+    std::int64_t announced = 0; // frames the header announces, at least inFile
+    bool lengthIsExact = false; // false for formats whose frame count is an estimate
+    std::int64_t position = 0;
+    bool ended = false;
+};
+
+// A WAV file written a block at a time. It is written under a temporary name beside `path` and
+// replaces an existing file only on commit(); dropped uncommitted, it leaves nothing behind.
+class WavWriter {
+public:
+    // Null with a one-line `error` when the file cannot be created. `plannedFrames` (0: not
+    // known) chooses the header: a WAV file cannot hold more than 4 GB of samples, so a longer or
+    // unknown length is written as RF64, which libsndfile turns back into plain WAV on closing
+    // when the samples fit.
+    static std::unique_ptr<WavWriter> create(const std::string& path, double sampleRate,
+                                             int channels, SampleFormat format,
+                                             std::int64_t plannedFrames, std::string& error);
+
+    const std::string& path() const { return pending.path(); }
+    // `count` interleaved frames; false when they could not be written.
+    bool write(const double* interleaved, std::size_t count);
+    // Completes the file and moves it into place. False with a one-line `error` on failure.
+    bool commit(std::string& error);
+
+private:
+    explicit WavWriter(const std::string& path) : pending(path) {}
+
+    struct StreamCloser {
+        void operator()(std::FILE* stream) const { std::fclose(stream); }
+    };
+
+    // In the order of taking down: the sound file writes its header through the stream, which is
+    // closed before the pending file removes an unfinished file.
+    PendingFile pending;
+    std::vector<char> streamBuffer;
+    std::unique_ptr<std::FILE, StreamCloser> stream;
+    SoundFile file;
+    bool failed = false;
+};
+
+// The whole of a file, for short material. False with a one-line `error` when it cannot be read
+// or ends before its announced length.
 bool readAudio(const std::string& path, Audio& audio, std::string& error);
 
-// Writes a WAV file. An existing file is replaced only once the new one is complete: the samples
-// go to a temporary file in the same folder, which is then renamed over the target.
+// Writes a whole WAV file, replacing an existing one only once the new one is complete.
 bool writeWav(const std::string& path, const Audio& audio, SampleFormat format, std::string& error);
 
 } // namespace trv::render

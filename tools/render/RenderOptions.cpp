@@ -93,6 +93,22 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         } else if (arg == "--state-out") {
             if (!value(options.stateOut))
                 return false;
+        } else if (arg == "--preset-info") {
+            if (!value(options.presetInfo))
+                return false;
+        } else if (arg == "--editor-png") {
+            if (!value(options.editorPng))
+                return false;
+        } else if (arg == "--editor-scale") {
+            if (!value(text))
+                return false;
+            char* end = nullptr;
+            const double scale = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(scale >= 0.5 && scale <= 4.0)) {
+                error = "--editor-scale expects a number from 0.5 to 4, got \"" + text + "\"";
+                return false;
+            }
+            options.editorScale = scale;
         } else if (arg == "--bundle") {
             if (!value(options.bundle))
                 return false;
@@ -149,6 +165,12 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
             return false;
         }
     }
+    // A preset is shown as it is in the file, with nothing applied on top or rendered.
+    if (!options.presetInfo.empty() &&
+        (!options.input.empty() || !options.stateIn.empty() || !options.settings.empty())) {
+        error = "--preset-info takes no input file, --state-in or --set";
+        return false;
+    }
     return true;
 }
 
@@ -174,6 +196,16 @@ std::string renderUsage(const std::string& program) {
            "  --state-in FILE      restore a state saved by --state-out (or a host) first;\n"
            "                       --set values apply on top of it\n"
            "  --state-out FILE     save the effect's state after rendering\n"
+           "                       State files named *.vstpreset are VST3 preset files, as\n"
+           "                       hosts load and save them; any other name holds the\n"
+           "                       effect's bare state record.\n"
+           "  --preset-info FILE   print a .vstpreset's class ID and every parameter's value\n"
+           "                       and text in it, and exit\n"
+           "  --editor-png FILE    also write a picture of the effect's editor as it stands\n"
+           "                       after the render (its knobs, its meter), drawn by the\n"
+           "                       effect's own editor code without a display\n"
+           "  --editor-scale F     the editor's content scale for that picture, 0.5 to 4\n"
+           "                       (default 1: 390 by 573 pixels; 2: 780 by 1146)\n"
            "  --list-params        print every parameter (ID, title, units, value and its\n"
            "                       text, after --state-in and --set) and exit\n"
            "  -h, --help           this text\n"

@@ -25,8 +25,11 @@ struct RenderOptions {
     int precision = 64; // 32 or 64 bit processing
     SampleFormat format = SampleFormat::float32;
     std::vector<ParameterSetting> settings;
-    std::string stateIn;  // state restored before rendering; empty: none
-    std::string stateOut; // state saved after rendering; empty: none
+    std::string stateIn;      // state restored before rendering; empty: none
+    std::string stateOut;     // state saved after rendering; empty: none
+    std::string presetInfo;   // preset file to describe instead of rendering; empty: none
+    std::string editorPng;    // picture of the effect's editor after the render; empty: none
+    double editorScale = 1.0; // the editor's content scale for that picture, 0.5 to 4
     bool listParameters = false;
     bool help = false;
 };

@@ -2,7 +2,6 @@
 
 #include "FileReplacement.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -23,18 +22,15 @@ bool readStateFile(const std::string& path, std::vector<char>& bytes, std::strin
 }
 
 bool writeStateFile(const std::string& path, const std::vector<char>& bytes, std::string& error) {
-    const std::string temporary = temporaryPathFor(path);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            error = "cannot write " + path;
-            std::remove(temporary.c_str());
-            return false;
-        }
+    PendingFile pending(path);
+    std::ofstream file(pending.temporaryPath(), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
     }
-    return moveIntoPlace(temporary, path, error);
+    return pending.commit(error);
 }
 
 } // namespace trv::render
