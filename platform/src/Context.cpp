@@ -2,7 +2,9 @@
 #include "ColorRecord.h"
 #include "ContextRecord.h"
 #include "ImageRecord.h"
+#include "LinearRamp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -100,12 +102,54 @@ cairo_pattern_t* withStops(cairo_pattern_t* pattern, const Gradient* gradient, u
     return pattern;
 }
 
+// Cairo composites a source through a clip that is not a set of rectangles span by span, and
+// sets a gradient up anew for every span. Rendered once into an image over the clip's extents,
+// the gradient is then composited as plain pixels: the same result for a fraction of the work.
+cairo_surface_t* flattenForClip(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+    const bool rectangular = rects->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(rects);
+    if (rectangular)
+        return nullptr;
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    const double left = std::floor(x1), top = std::floor(y1);
+    const int width = static_cast<int>(std::ceil(x2) - left);
+    const int height = static_cast<int>(std::ceil(y2) - top);
+    if (width < 1 || height < 1)
+        return nullptr;
+    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* t = cairo_create(flat);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    m.x0 -= left;
+    m.y0 -= top;
+    cairo_set_matrix(t, &m);
+    cairo_set_source(t, pattern);
+    cairo_set_operator(t, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(t);
+    cairo_destroy(t);
+    cairo_surface_set_device_offset(flat, -left, -top);
+    return flat;
+}
+
 void paintPattern(Context* ctx, cairo_pattern_t* pattern) {
     if (!ctx->state.singular && cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS) {
-        cairo_save(ctx->cr);
-        cairo_set_source(ctx->cr, pattern);
-        throughClips(ctx, 0, [&] { cairo_paint(ctx->cr); });
-        cairo_restore(ctx->cr);
+        cairo_t* cr = ctx->cr;
+        cairo_save(cr);
+        cairo_set_source(cr, pattern);
+        cairo_surface_t* flat = flattenForClip(cr, pattern);
+        if (flat) {
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, flat, 0, 0);
+        }
+        throughClips(ctx, 0, [&] { cairo_paint(cr); });
+        cairo_restore(cr);
+        if (flat)
+            cairo_surface_destroy(flat);
     }
     cairo_pattern_destroy(pattern);
 }
@@ -344,6 +388,43 @@ void clip(Context* ctx) {
     ctx->path = Path();
 }
 
+namespace {
+
+// The device-space box every stroke-outline clip can reach; false when one reaches nothing.
+bool strokeClipBounds(const Context* ctx, double& x1, double& y1, double& x2, double& y2) {
+    x1 = y1 = -INFINITY;
+    x2 = y2 = INFINITY;
+    for (const auto& outlines : ctx->state.strokeClips) {
+        Path p;
+        p.outlines = outlines;
+        const Rect r = boundingBox(&p);
+        if (isNullRect(r))
+            return false;
+        x1 = std::max(x1, r.origin.x);
+        y1 = std::max(y1, r.origin.y);
+        x2 = std::min(x2, r.origin.x + r.size.width);
+        y2 = std::min(y2, r.origin.y + r.size.height);
+    }
+    return x2 > x1 && y2 > y1;
+}
+
+} // namespace
+
+void clipToStrokeClipBounds(Context* ctx) {
+    double x1, y1, x2, y2;
+    const bool reaches = strokeClipBounds(ctx, x1, y1, x2, y2);
+    cairo_t* cr = ctx->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (reaches) {
+        const double left = std::floor(x1) - 1, top = std::floor(y1) - 1;
+        cairo_rectangle(cr, left, top, std::ceil(x2) + 1 - left, std::ceil(y2) + 1 - top);
+    }
+    cairo_restore(cr); // the path survives restore; the clip is taken in device space
+    cairo_clip(cr);
+}
+
 Rect clipBoundingBox(const Context* ctx) {
     if (!ctx)
         return nullRect();
@@ -448,8 +529,45 @@ void fillRect(Context* ctx, Rect rect) {
 
 void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
                         unsigned options) {
-    if (!ctx || !gradient || gradient->stops.empty())
+    if (!ctx || !gradient || gradient->stops.empty() || ctx->state.singular)
         return;
+    // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
+    // general gradient path costs an order of magnitude more per pixel.
+    const double dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
+    cairo_t* cr = ctx->cr;
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    if (length2 > 0 && std::isfinite(length2) &&
+        cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS &&
+        strokeClipBounds(ctx, sx1, sy1, sx2, sy2)) {
+        const int left = static_cast<int>(std::floor(std::max(x1, sx1)));
+        const int top = static_cast<int>(std::floor(std::max(y1, sy1)));
+        const int right = static_cast<int>(std::ceil(std::min(x2, sx2)));
+        const int bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
+        if (right <= left || bottom <= top)
+            return; // nothing can show
+        // t = ((P - start) . (end - start)) / |end - start|^2 with P = toUser(device point).
+        const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
+                              (toUser.xy * dx + toUser.yy * dy) / length2,
+                              ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
+        cairo_surface_t* ramp = renderLinearRamp(*gradient, options & kGradientDrawsBeforeStart,
+                                                 options & kGradientDrawsAfterEnd, plane, left, top,
+                                                 right - left, bottom - top);
+        if (ramp) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, ramp, 0, 0);
+            throughClips(ctx, 0, [&] { cairo_paint(cr); });
+            cairo_restore(cr);
+            cairo_surface_destroy(ramp);
+            return;
+        }
+    }
     paintPattern(ctx, withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y),
                                 gradient, options));
 }

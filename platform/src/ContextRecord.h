@@ -40,6 +40,9 @@ struct Context {
 // A context drawing on an existing cairo context (a view's surface); the caller keeps
 // ownership of `cr`, which must outlive the returned context.
 Context* createContextForCairo(cairo_t* cr, int width, int height);
+// Narrows the cairo clip to the whole device pixels that every stroke-outline clip can reach;
+// nothing outside them can show, so drawing there is wasted.
+void clipToStrokeClipBounds(Context* ctx);
 // Runs `draw` so that it only reaches the pixels inside every stroke-outline clip: the
 // drawing goes into a group that then paints through the outline's stroke.
 template <typename Draw> void throughClips(Context* ctx, std::size_t level, const Draw& draw) {
@@ -47,10 +50,14 @@ template <typename Draw> void throughClips(Context* ctx, std::size_t level, cons
         draw();
         return;
     }
+    if (level == 0)
+        cairo_save(ctx->cr), clipToStrokeClipBounds(ctx); // groups only as large as the strokes
     cairo_push_group(ctx->cr);
     throughClips(ctx, level + 1, draw);
     cairo_pop_group_to_source(ctx->cr);
     strokeOutlines(ctx->cr, ctx->state.strokeClips[level]);
+    if (level == 0)
+        cairo_restore(ctx->cr);
 }
 
 // Sets the fill colour of the state as cairo's source.

@@ -50,10 +50,29 @@ double validSize(double size) {
     return std::isfinite(size) && size > 0 ? size : 12.0;
 }
 
+// A loaded font for a description (family, weight, style and size), each loaded once per
+// process: the same few faces are asked for many times a second while an editor paints.
+PangoFont* loadCached(PangoFontDescription* desc) {
+    static std::mutex mutex;
+    static auto& loaded = *new std::unordered_map<std::string, PangoFont*>();
+    char* key = pango_font_description_to_string(desc);
+    const std::string name = key;
+    g_free(key);
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = loaded.find(name);
+    if (it == loaded.end()) {
+        TextService& s = textService();
+        PangoFont* font = pango_font_map_load_font(s.fontMap, s.context, desc);
+        if (!font)
+            return nullptr;
+        it = loaded.emplace(name, font).first;
+    }
+    return PANGO_FONT(g_object_ref(it->second));
+}
+
 Font* load(PangoFontDescription* desc, double size) {
-    TextService& s = textService();
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    PangoFont* font = pango_font_map_load_font(s.fontMap, s.context, desc);
+    PangoFont* font = loadCached(desc);
     if (!font) {
         pango_font_description_free(desc);
         return nullptr;
