@@ -23,6 +23,10 @@ function(ztv_add_vst3_bundle target)
         VISIBILITY_INLINES_HIDDEN ON
         LINK_DEPENDS "${_ztv_exports_map}")
     target_link_options(${target} PRIVATE "-Wl,--version-script=${_ztv_exports_map}")
+    # Never unloaded once loaded: the text and drawing libraries it brings keep process-wide
+    # state (font configuration, caches) that must not vanish under a host that unloads and
+    # reloads plug-ins, and that would otherwise show as leaks.
+    target_link_options(${target} PRIVATE "-Wl,-z,nodelete")
     if(NOT ZTV_SANITIZE)
         # Every symbol resolved at link time, not at the host's dlopen.
         target_link_options(${target} PRIVATE "-Wl,--no-undefined")
@@ -32,6 +36,12 @@ function(ztv_add_vst3_bundle target)
     # built through the SDK's own hosting code.
     set(moduleinfo "${bundle}/Contents/Resources/moduleinfo.json")
     add_dependencies(${target} ztv_moduleinfo)
+    # The faces the editor draws with travel inside the bundle, where the text layer looks for
+    # them: Contents/Resources/fonts beside the library's Contents/<arch>-linux.
+    add_dependencies(${target} ztv_platform_fonts)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${ZTV_FONTS_DIR}" "${bundle}/Contents/Resources/fonts"
+        VERBATIM)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/Contents/Resources"
         COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0

@@ -1,10 +1,12 @@
 #include "Component.h"
 
+#include "Editor.h"
 #include "LegacyRangeParameter.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <bitset>
+#include <cstring>
 
 namespace trv::vst3 {
 
@@ -294,6 +296,10 @@ tresult PLUGIN_API Component::getParamValueByString(ParamID id, TChar* string,
     if (!string)
         return kInvalidArgument;
     return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
+}
+
+IPlugView* PLUGIN_API Component::createView(FIDString name) {
+    return name && std::strcmp(name, Vst::ViewType::kEditor) == 0 ? createEditor(this) : nullptr;
 }
 
 } // namespace trv::vst3

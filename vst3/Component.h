@@ -54,6 +54,8 @@ public:
                                              Steinberg::Vst::String128 string) override;
     tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
                                              ParamValue& valueNormalized) override;
+    // The editor for "editor"; null for any other name.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // State: one fixed little-endian record of every parameter value, taken whole or refused.
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;

@@ -16,6 +16,15 @@ struct ComponentTestAccess {
     static std::atomic<std::uint64_t>& meterSequence(Component& component) {
         return component.meterSequence;
     }
+    // Publishes a reading as the audio thread does after a block.
+    static void publishMeter(Component& component, double valueDb, std::int32_t modeCode,
+                             std::int64_t timeMs) {
+        component.meterSequence.fetch_add(1);
+        component.meterValueDb = valueDb;
+        component.meterModeCode = modeCode;
+        component.meterTimeMs = timeMs;
+        component.meterSequence.fetch_add(1);
+    }
 };
 
 } // namespace trv::vst3

@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace trv::vst3::test {
@@ -56,6 +57,15 @@ TEST_F(HostedComponent, FactoryListsOneEffectClass) {
                                     std::uint32_t(std::uint8_t(bytes[word * 4 + 3]));
         EXPECT_EQ(value, kComponentUIDWords[word]) << "word " << word;
     }
+}
+
+TEST_F(HostedComponent, TheBundleCarriesTheFacesItsEditorDrawsWith) {
+    // Where the text layer looks: Contents/Resources/fonts beside Contents/<arch>-linux. A user's
+    // machine need not have these faces installed.
+    const std::filesystem::path fonts =
+        std::filesystem::path(ZTV_TEST_BUNDLE) / "Contents" / "Resources" / "fonts";
+    for (const char* face : {"Inter-Regular.otf", "Inter-Light.otf", "Inter-Bold.otf"})
+        EXPECT_GT(std::filesystem::file_size(fonts / face), 100000u) << face;
 }
 
 struct ExpectedParameter {

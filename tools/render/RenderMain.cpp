@@ -1,14 +1,17 @@
 // Renders audio offline through a VST3 effect, loaded the way a host loads it.
 #include "AudioFile.h"
 #include "DemoSignal.h"
+#include "EditorPicture.h"
+#include "EffectState.h"
+#include "FileReplacement.h"
 #include "PluginInstance.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
 #include "StateFile.h"
+#include "StreamRender.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,17 +21,13 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using Clock = std::chrono::steady_clock;
+using namespace trv::render;
 
 constexpr double kDemoSampleRate = 48000.0;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "ztv_render: %s\n", message.c_str());
     return 1;
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Every parameter with its current normalized value and the effect's text for it. Units are
@@ -48,64 +47,125 @@ void listParameters(const trv::host::PluginInstance& plugin) {
     }
 }
 
-void show(const std::string& text) {
-    if (text.empty())
-        return;
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
+int showPreset(const RenderOptions& options) {
+    std::string error;
+    const auto plugin = trv::host::PluginInstance::load(options.bundle, error);
+    if (!plugin)
+        return fail(error);
+    VstPreset preset;
+    if (!readPresetOf(*plugin, options.presetInfo, preset, error))
+        return fail(error);
+    if (!applyPreset(*plugin, preset, error))
+        return fail(options.presetInfo + ": " + error);
+    std::printf("Class ID: %s (%s)\n", classIdText(preset.classId).c_str(),
+                plugin->classInfo().name().c_str());
+    listParameters(*plugin);
+    return 0;
 }
 
-// Runs `input` through the started plug-in block by block into `output`.
-template <typename Sample>
-bool renderBlocks(trv::host::PluginInstance& plugin, const trv::render::Audio& input,
-                  trv::render::Audio& output, int blockSize, Clock::time_point loadStart,
-                  trv::render::ProgressBar& progress, double& firstBlockSeconds,
-                  std::string& error) {
-    const Clock::time_point renderStart = Clock::now();
-    auto& data = plugin.processData;
-    const std::size_t channels = input.channels.size();
-    output.sampleRate = input.sampleRate;
-    output.channels.assign(channels, std::vector<double>(input.frames()));
-    for (std::size_t start = 0; start < input.frames() || start == 0; start += blockSize) {
-        const std::size_t count = std::min<std::size_t>(blockSize, input.frames() - start);
-        for (std::size_t c = 0; c < channels; ++c) {
-            Sample* in = nullptr;
-            if constexpr (sizeof(Sample) == 8)
-                in = data.inputs[0].channelBuffers64[c];
-            else
-                in = data.inputs[0].channelBuffers32[c];
-            for (std::size_t i = 0; i < count; ++i)
-                in[i] = static_cast<Sample>(input.channels[c][start + i]);
-        }
-        const tresult result = plugin.processBlock(static_cast<int32>(count));
-        if (result != kResultOk) {
-            error = "the effect refused a block (result " + std::to_string(result) + ")";
+// The command line's values through the controller, and queued for the first block, as a host
+// delivers them.
+bool applySettings(trv::host::PluginInstance& plugin, const RenderOptions& options,
+                   std::string& error) {
+    for (const ParameterSetting& setting : options.settings) {
+        const auto id = plugin.findParameter(setting.name);
+        if (!id) {
+            error = "unknown parameter \"" + setting.name + "\" (see --list-params)";
             return false;
         }
-        if (start == 0)
-            firstBlockSeconds = secondsSince(loadStart);
-        for (std::size_t c = 0; c < channels; ++c) {
-            const Sample* out = nullptr;
-            if constexpr (sizeof(Sample) == 8)
-                out = data.outputs[0].channelBuffers64[c];
-            else
-                out = data.outputs[0].channelBuffers32[c];
-            for (std::size_t i = 0; i < count; ++i)
-                output.channels[c][start + i] = out[i];
+        const std::optional<double> value =
+            setting.normalized ? setting.normalized : plugin.valueFromText(*id, setting.text);
+        if (!value) {
+            error = "--set " + setting.name + ": the effect does not read \"" + setting.text +
+                    "\"; give a value in its units or a normalized number from 0 to 1";
+            return false;
         }
-        if (input.frames() == 0)
-            break;
-        show(progress.update(static_cast<double>(start + count) / input.frames(),
-                             secondsSince(renderStart)));
+        plugin.controller()->setParamNormalized(*id, *value);
+        plugin.queueParameter(*id, *value);
     }
-    show(progress.finish());
     return true;
+}
+
+// Streams the input through the started effect into the outputs and moves them into place once
+// complete. The effect stays loaded for the caller.
+int renderFiles(const RenderOptions& options, AudioSource& source,
+                trv::host::PluginInstance& plugin, Clock::time_point loadStart) {
+    std::string error;
+    const bool demo = options.input.empty();
+    const std::string name = demo ? "demo" : std::filesystem::path(options.input).stem().string();
+    std::string outputPath = options.output;
+    if (outputPath.empty() || demo) {
+        std::error_code ignored;
+        std::filesystem::create_directories(options.outDir, ignored);
+    }
+    if (outputPath.empty())
+        outputPath = (std::filesystem::path(options.outDir) / (name + "-processed.wav")).string();
+    std::unique_ptr<WavWriter> dry;
+    if (demo) {
+        const auto dryPath = (std::filesystem::path(options.outDir) / "demo-dry.wav").string();
+        dry = WavWriter::create(dryPath, source.sampleRate(), source.channels(), options.format,
+                                source.frames(), error);
+        if (!dry)
+            return fail(error);
+    }
+    const auto processed = WavWriter::create(outputPath, source.sampleRate(), source.channels(),
+                                             options.format, source.frames(), error);
+    if (!processed)
+        return fail(error);
+
+    ProgressBar progress(isatty(STDERR_FILENO) == 1);
+    RenderTiming timing;
+    if (!renderStream(plugin, source, options.blockSize, options.precision == 64, *processed,
+                      dry.get(), progress, loadStart, timing, error))
+        return fail(error);
+    const std::string shortfall = source.shortfall();
+    if (!shortfall.empty()) {
+        return fail(shortfall + "; the readable part was rendered but not saved, and " +
+                    processed->path() + " was left as it was");
+    }
+    // Drawn at once, while the meter's last reading is fresh; moved into place with the rest.
+    std::unique_ptr<PendingFile> picture;
+    if (!options.editorPng.empty()) {
+        picture = std::make_unique<PendingFile>(options.editorPng);
+        if (!drawEditorPicture(plugin, *picture, options.editorScale, error))
+            return fail(error);
+    }
+    plugin.stop();
+
+    std::vector<char> state;
+    if (!options.stateOut.empty() && !stateFileContent(plugin, options.stateOut, state, error))
+        return fail(error);
+    if (dry) {
+        if (!dry->commit(error))
+            return fail(error);
+        std::printf("dry:       %s\n", dry->path().c_str());
+    }
+    if (!processed->commit(error))
+        return fail(error);
+    std::printf("processed: %s\n", processed->path().c_str());
+    if (!options.stateOut.empty()) {
+        if (!writeStateFile(options.stateOut, state, error))
+            return fail(error);
+        std::printf("state:     %s\n", options.stateOut.c_str());
+    }
+    if (picture) {
+        if (!picture->commit(error))
+            return fail(error);
+        std::printf("editor:    %s\n", picture->path().c_str());
+    }
+
+    const double audioSeconds = static_cast<double>(timing.frames) / source.sampleRate();
+    std::printf("rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "
+                "load to first processed block %.1f ms\n",
+                audioSeconds, timing.seconds,
+                timing.seconds > 0.0 ? audioSeconds / timing.seconds : 0.0, options.precision,
+                options.blockSize, timing.firstBlockSeconds * 1000.0);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace trv::render;
     RenderOptions options;
     options.bundle = ZTV_DEFAULT_BUNDLE;
     std::string error;
@@ -115,95 +175,37 @@ int main(int argc, char** argv) {
         std::fputs(renderUsage("ztv_render").c_str(), stdout);
         return 0;
     }
+    removePendingFilesOnSignals("ztv_render: stopped; unfinished output files were removed\n");
+    if (!options.presetInfo.empty())
+        return showPreset(options);
 
-    const bool demo = options.input.empty();
-    Audio input;
-    if (demo) {
-        input.sampleRate = kDemoSampleRate;
-        input.channels = demoSignal(kDemoSampleRate);
-    } else if (!readAudio(options.input, input, error)) {
-        return fail(error);
+    std::unique_ptr<AudioSource> source;
+    std::vector<std::vector<double>> demo;
+    if (options.input.empty()) {
+        demo = demoSignal(kDemoSampleRate);
+        source = std::make_unique<PlanarSource>(kDemoSampleRate, demo);
+    } else {
+        source = AudioFileReader::open(options.input, error);
+        if (!source)
+            return fail(error);
+        if (const std::string shortfall = source->shortfall(); !shortfall.empty())
+            return fail(shortfall + "; nothing was rendered");
     }
 
     const Clock::time_point loadStart = Clock::now();
-    auto plugin = trv::host::PluginInstance::load(options.bundle, error);
+    const auto plugin = trv::host::PluginInstance::load(options.bundle, error);
     if (!plugin)
         return fail(error);
-    if (!options.stateIn.empty()) {
-        std::vector<char> state;
-        if (!readStateFile(options.stateIn, state, error))
-            return fail(error);
-        if (!plugin->restoreState(state, error))
-            return fail(options.stateIn + ": " + error);
-    }
-    for (const ParameterSetting& setting : options.settings) {
-        const auto id = plugin->findParameter(setting.name);
-        if (!id)
-            return fail("unknown parameter \"" + setting.name + "\" (see --list-params)");
-        const std::optional<double> value =
-            setting.normalized ? setting.normalized : plugin->valueFromText(*id, setting.text);
-        if (!value)
-            return fail("--set " + setting.name + ": the effect does not read \"" + setting.text +
-                        "\"; give a value in its units or a normalized number from 0 to 1");
-        // As a host does: the controller shows the value, the first block delivers it.
-        plugin->controller()->setParamNormalized(*id, *value);
-        plugin->queueParameter(*id, *value);
-    }
+    if (!options.stateIn.empty() && !restoreStateFile(*plugin, options.stateIn, error))
+        return fail(error);
+    if (!applySettings(*plugin, options, error))
+        return fail(error);
     if (options.listParameters) {
         listParameters(*plugin);
         return 0;
     }
-    const int32 sampleSize = options.precision == 64 ? kSample64 : kSample32;
-    if (!plugin->start(input.sampleRate, options.blockSize, sampleSize,
-                       static_cast<int32>(input.channels.size()), error))
+    if (!plugin->start(source->sampleRate(), options.blockSize,
+                       options.precision == 64 ? kSample64 : kSample32, source->channels(), error))
         return fail(error);
-
-    Audio output;
-    double firstBlockSeconds = 0.0;
-    ProgressBar progress(isatty(STDERR_FILENO) == 1);
-    const Clock::time_point renderStart = Clock::now();
-    const bool rendered = sampleSize == kSample64
-                              ? renderBlocks<double>(*plugin, input, output, options.blockSize,
-                                                     loadStart, progress, firstBlockSeconds, error)
-                              : renderBlocks<float>(*plugin, input, output, options.blockSize,
-                                                    loadStart, progress, firstBlockSeconds, error);
-    const double renderSeconds = secondsSince(renderStart);
-    if (!rendered)
-        return fail(error);
-    std::vector<char> state;
-    if (!options.stateOut.empty() && !plugin->saveState(state, error))
-        return fail(error);
-    plugin.reset();
-
-    const std::string name = demo ? "demo" : std::filesystem::path(options.input).stem().string();
-    std::string outputPath = options.output;
-    if (outputPath.empty() || demo) {
-        std::error_code ignored;
-        std::filesystem::create_directories(options.outDir, ignored);
-    }
-    if (outputPath.empty())
-        outputPath = (std::filesystem::path(options.outDir) / (name + "-processed.wav")).string();
-    if (demo) {
-        const std::string dryPath =
-            (std::filesystem::path(options.outDir) / "demo-dry.wav").string();
-        if (!writeWav(dryPath, input, options.format, error))
-            return fail(error);
-        std::printf("dry:       %s\n", dryPath.c_str());
-    }
-    if (!writeWav(outputPath, output, options.format, error))
-        return fail(error);
-    std::printf("processed: %s\n", outputPath.c_str());
-    if (!options.stateOut.empty()) {
-        if (!writeStateFile(options.stateOut, state, error))
-            return fail(error);
-        std::printf("state:     %s\n", options.stateOut.c_str());
-    }
-
-    const double audioSeconds = static_cast<double>(input.frames()) / input.sampleRate;
-    std::printf("rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "
-                "load to first processed block %.1f ms\n",
-                audioSeconds, renderSeconds,
-                renderSeconds > 0.0 ? audioSeconds / renderSeconds : 0.0, options.precision,
-                options.blockSize, firstBlockSeconds * 1000.0);
-    return 0;
+    return renderFiles(options, *source, *plugin, loadStart);
 }

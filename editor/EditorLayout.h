@@ -1,0 +1,65 @@
+#pragma once
+
+#include "zel/design/ColorRole.h"
+
+#include "pluginterfaces/vst/vsttypes.h"
+
+namespace trv::vst3::layout {
+
+// The panel in base units: 520 by 764, top-left origin.
+constexpr double kBaseWidth = 520;
+constexpr double kBaseHeight = 764;
+constexpr double kInitialScale = 0.75;
+constexpr int kInitialWidth = 390;  // 520 x 0.75
+constexpr int kInitialHeight = 573; // 764 x 0.75, rounded
+
+constexpr wchar_t kClassName[] = L"Zel_TorVex_Editor_010";
+constexpr wchar_t kTitleLocked[] = L"Zel TorVex; manual detents locked";
+constexpr wchar_t kTitleUnlocked[] = L"Zel TorVex; manual detents unlocked";
+constexpr Steinberg::Vst::ParamID kNoEdit = 0xFFFFFFFF;
+
+// A knob: its parameter, caption, centre, hit square (140 large, 112 small) and accent.
+struct Knob {
+    Steinberg::Vst::ParamID id;
+    const wchar_t* caption;
+    float centreX;
+    float centreY;
+    float hitSize;
+    zel::design::win::ColorRole role;
+
+    bool large() const { return hitSize > 120; }
+    float radius() const { return large() ? 42.0f : 22.4f; }
+};
+
+constexpr Knob knobs[4] = {
+    {2, L"DRIVE", 100, 472, 140, zel::design::win::ColorRole::magenta},
+    {0, L"GAIN", 420, 472, 140, zel::design::win::ColorRole::cyan},
+    {6, L"INPUT", 239, 666, 112, zel::design::win::ColorRole::cyan},
+    {5, L"MIX", 398, 666, 112, zel::design::win::ColorRole::amber},
+};
+
+// Hit rectangles: x from `left` up to `right`, y from `top` up to `bottom`.
+struct Area {
+    float left, top, right, bottom;
+    bool contains(float x, float y) const {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
+};
+
+constexpr Area knobArea(const Knob& k) {
+    return {k.centreX - k.hitSize / 2, k.centreY - k.hitSize / 2, k.centreX + k.hitSize / 2,
+            k.centreY + k.hitSize / 2};
+}
+
+constexpr Steinberg::Vst::ParamID kBodyId = 1;
+constexpr Area kBodyArea{177, 474, 343, 514};
+constexpr float kTrackLeft = 185;
+constexpr float kTrackLength = 150;
+
+constexpr Area kLockArea{466, 666, 497, 703};
+constexpr Area kLoFiArea{60, 649, 140, 683};
+constexpr Area kInArea{112, 333, 192, 367};
+constexpr Area kGrArea{220, 333, 300, 367};
+constexpr Area kOutArea{328, 333, 408, 367};
+
+} // namespace trv::vst3::layout
