@@ -51,46 +51,51 @@ HostRunLoop::~HostRunLoop() {
         unregisterTimer(timers_.begin()->first);
 }
 
-bool HostRunLoop::registerFileDescriptor(zel::platform::FileDescriptorHandler* handler, int fd) {
-    if (!handler || !loop_ || events_.count(handler))
+namespace {
+
+// One handler's relay made and handed to the host with `enrol`; false when already there.
+template <typename Relay, typename Handler, typename Enrol>
+bool add(std::map<Handler*, IPtr<Relay>>& relays, Handler* handler, Enrol enrol) {
+    if (!handler || relays.count(handler))
         return false;
-    auto relay = Steinberg::owned(new EventRelay(handler));
-    if (loop_->registerEventHandler(relay, fd) != kResultOk)
+    auto relay = Steinberg::owned(new Relay(handler));
+    if (enrol(relay.get()) != kResultOk)
         return false;
-    events_.emplace(handler, relay);
+    relays.emplace(handler, relay);
     return true;
+}
+
+// The handler's relay cut off from it and taken back from the host with `withdraw`.
+template <typename Relay, typename Handler, typename Withdraw>
+bool remove(std::map<Handler*, IPtr<Relay>>& relays, Handler* handler, Withdraw withdraw) {
+    const auto it = relays.find(handler);
+    if (it == relays.end())
+        return false;
+    const IPtr<Relay> relay = it->second;
+    relays.erase(it);
+    relay->target = nullptr;
+    withdraw(relay.get());
+    return true;
+}
+
+} // namespace
+
+bool HostRunLoop::registerFileDescriptor(zel::platform::FileDescriptorHandler* handler, int fd) {
+    return loop_ &&
+           add(events_, handler, [&](EventRelay* r) { return loop_->registerEventHandler(r, fd); });
 }
 
 bool HostRunLoop::unregisterFileDescriptor(zel::platform::FileDescriptorHandler* handler) {
-    const auto it = events_.find(handler);
-    if (it == events_.end())
-        return false;
-    const IPtr<EventRelay> relay = it->second;
-    events_.erase(it);
-    relay->target = nullptr;
-    loop_->unregisterEventHandler(relay);
-    return true;
+    return remove(events_, handler, [&](EventRelay* r) { loop_->unregisterEventHandler(r); });
 }
 
 bool HostRunLoop::registerTimer(zel::platform::TimerHandler* handler, std::uint64_t milliseconds) {
-    if (!handler || !loop_ || timers_.count(handler))
-        return false;
-    auto relay = Steinberg::owned(new TimerRelay(handler));
-    if (loop_->registerTimer(relay, milliseconds) != kResultOk)
-        return false;
-    timers_.emplace(handler, relay);
-    return true;
+    return loop_ && add(timers_, handler,
+                        [&](TimerRelay* r) { return loop_->registerTimer(r, milliseconds); });
 }
 
 bool HostRunLoop::unregisterTimer(zel::platform::TimerHandler* handler) {
-    const auto it = timers_.find(handler);
-    if (it == timers_.end())
-        return false;
-    const IPtr<TimerRelay> relay = it->second;
-    timers_.erase(it);
-    relay->target = nullptr;
-    loop_->unregisterTimer(relay);
-    return true;
+    return remove(timers_, handler, [&](TimerRelay* r) { loop_->unregisterTimer(r); });
 }
 
 } // namespace trv::vst3

@@ -9,13 +9,15 @@
 
 namespace zel::platform {
 
-struct Timer {
+namespace {
+
+struct HeadlessTimer final : Timer {
+    HeadlessTimer(double interval, double due, std::function<void()> action)
+        : interval(interval), due(due), action(std::move(action)) {}
     double interval = 0;
     double due = 0;
     std::function<void()> action;
 };
-
-namespace {
 
 class HeadlessBackend final : public ViewTree, public HeadlessViewService {
 public:
@@ -120,7 +122,7 @@ public:
         const double interval =
             std::isfinite(intervalSeconds) ? std::max(intervalSeconds, 0.001) : 0.001;
         timers_.push_back(
-            std::make_unique<Timer>(Timer{interval, now_ + interval, std::move(action)}));
+            std::make_unique<HeadlessTimer>(interval, now_ + interval, std::move(action)));
         return timers_.back().get();
     }
 
@@ -136,7 +138,7 @@ public:
         CalloutScope scope(*this);
         ++ticking_;
         for (;;) {
-            Timer* next = nullptr;
+            HeadlessTimer* next = nullptr;
             for (auto& t : timers_)
                 if (t->action && t->due <= until && (!next || t->due < next->due))
                     next = t.get();
@@ -230,7 +232,7 @@ private:
 
     std::map<View*, Window*> windows_;
     std::map<View*, cairo_surface_t*> surfaces_;
-    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<std::unique_ptr<HeadlessTimer>> timers_;
     std::vector<Event> passed_;
     View* pressed_ = nullptr;
     MenuChooser chooser_;

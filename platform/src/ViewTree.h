@@ -26,6 +26,12 @@ struct Window {
     std::uint32_t xid = 0; // the X11 backend's top-level window
 };
 
+// Each backend's timers derive from this one type, so that a timer pointer means the same
+// everywhere in the process.
+struct Timer {
+    virtual ~Timer() = default;
+};
+
 struct ObserverToken {
     Notification name;
     const Window* object;

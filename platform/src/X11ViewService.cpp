@@ -58,7 +58,7 @@ std::int16_t position(double v) {
 // Also the run loop's handler for this timer. An invalidated timer leaves the run loop when
 // the callback it was stopped in has returned; the record itself lives on until a call from
 // outside every callback, since a host may still hold it in the list it is working through.
-struct Timer final : TimerHandler {
+struct X11Timer final : Timer, TimerHandler {
     class X11Backend* owner = nullptr;
     std::function<void()> action;
     std::chrono::milliseconds interval{1};
@@ -197,7 +197,7 @@ public:
 
     Timer* scheduleRepeatingTimer(double intervalSeconds, std::function<void()> action) override {
         collectGarbage();
-        auto timer = std::make_unique<Timer>();
+        auto timer = std::make_unique<X11Timer>();
         timer->owner = this;
         timer->action = std::move(action);
         const double ms = std::isfinite(intervalSeconds) ? intervalSeconds * 1000 : 1;
@@ -271,7 +271,7 @@ public:
     void onFileDescriptorReady(int) override { dispatchEvents(); }
     void onTimer() override { dispatchEvents(); } // housekeeping
 
-    void tick(Timer* timer) {
+    void tick(X11Timer* timer) {
         if (timer->dead)
             return;
         timer->due = Clock::now() + timer->interval;
@@ -604,7 +604,7 @@ private:
             device_ = cairo_device_reference(cairo_surface_get_device(surface));
     }
 
-    void runTimer(Timer* timer) {
+    void runTimer(X11Timer* timer) {
         if (!timer->dead && timer->action) {
             auto action = timer->action; // it may invalidate its own timer
             action();
@@ -751,11 +751,11 @@ private:
 
     void runDueTimers() {
         const Clock::time_point now = Clock::now();
-        std::vector<Timer*> due;
+        std::vector<X11Timer*> due;
         for (auto& t : timers_)
             if (!t->dead && t->due <= now)
                 due.push_back(t.get());
-        for (Timer* t : due) {
+        for (X11Timer* t : due) {
             t->due = now + t->interval;
             runTimer(t); // records are not freed while a callback runs
         }
@@ -783,7 +783,7 @@ private:
     std::map<std::uint32_t, View*> hostParents_;
     std::map<std::uint32_t, Window*> windows_;
     std::map<View*, cairo_surface_t*> surfaces_;
-    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<std::unique_ptr<X11Timer>> timers_;
     KeyRepeatDetector repeats_;
     View* pressed_ = nullptr;
     xcb_timestamp_t pressTime_ = 0;
@@ -794,7 +794,7 @@ private:
     X11PopupMenu* menu_ = nullptr;
 };
 
-void Timer::onTimer() {
+void X11Timer::onTimer() {
     owner->tick(this);
 }
 

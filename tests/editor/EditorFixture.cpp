@@ -11,28 +11,6 @@ using namespace Steinberg;
 
 namespace trv::vst3::test {
 
-tresult PLUGIN_API RecordingHandler::beginEdit(Vst::ParamID id) {
-    calls.push_back({"begin", id, 0});
-    return kResultOk;
-}
-
-tresult PLUGIN_API RecordingHandler::performEdit(Vst::ParamID id, Vst::ParamValue value) {
-    calls.push_back({"perform", id, value});
-    return kResultOk;
-}
-
-tresult PLUGIN_API RecordingHandler::endEdit(Vst::ParamID id) {
-    calls.push_back({"end", id, 0});
-    return kResultOk;
-}
-
-std::vector<std::string> RecordingHandler::log() const {
-    std::vector<std::string> out;
-    for (const Call& c : calls)
-        out.push_back(c.what + " " + std::to_string(c.id));
-    return out;
-}
-
 void EditorTest::SetUp() {
     zel::platform::setBundledFontFolder(ZTV_TEST_FONTS_DIR);
     service = zel::platform::HeadlessViewService::create();

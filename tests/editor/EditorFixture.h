@@ -2,8 +2,8 @@
 
 #include "ComponentDriver.h"
 #include "EditorHeadless.h"
+#include "RecordingHandler.h"
 
-#include "base/source/fobject.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -16,32 +16,6 @@
 #include <vector>
 
 namespace trv::vst3::test {
-
-// The host's side of edits: every begin, perform (with its value) and end, in order.
-class RecordingHandler final : public Steinberg::FObject, public Steinberg::Vst::IComponentHandler {
-public:
-    struct Call {
-        std::string what; // "begin", "perform" or "end"
-        Steinberg::Vst::ParamID id;
-        double value;
-    };
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
-                                              Steinberg::Vst::ParamValue value) override;
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override {
-        return Steinberg::kResultOk;
-    }
-    // The calls as "begin 0", "perform 0", "end 0"; values in `calls`.
-    std::vector<std::string> log() const;
-    std::vector<Call> calls;
-
-    OBJ_METHODS(RecordingHandler, FObject)
-    DEFINE_INTERFACES
-    DEF_INTERFACE(Steinberg::Vst::IComponentHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-};
 
 // An editor of a real component, attached at scale 1 (520 by 764) to a headless host view
 // through the editor's own interface; events are given in base units.

@@ -18,14 +18,6 @@ constexpr float kGainX = 420, kGainY = 472;
 class EditorInteraction : public EditorTest {
 protected:
     void unlock() { click(kLockX, kLockY); }
-    // Performed values of one parameter, in order.
-    std::vector<double> performed(Vst::ParamID id) const {
-        std::vector<double> out;
-        for (const auto& c : handler->calls)
-            if (c.what == "perform" && c.id == id)
-                out.push_back(c.value);
-        return out;
-    }
 };
 
 TEST_F(EditorInteraction, UnlockedDragsMoveByTheDistanceAndShiftMakesThemFine) {
@@ -152,7 +144,7 @@ TEST_F(EditorInteraction, ModeButtonsAreOneStepEdits) {
     click(150, 350);
     click(250, 350);
     click(350, 350);
-    EXPECT_EQ(performed(7), (std::vector<double>{0.0, 0.5, 1.0}));
+    EXPECT_EQ(handler->performed(7), (std::vector<double>{0.0, 0.5, 1.0}));
     EXPECT_EQ(handler->log().size(), 9u);
     click(10, 10); // nothing there
     EXPECT_EQ(handler->log().size(), 9u);

@@ -1,0 +1,297 @@
+// The editor in a host's X11 window on the private Xvfb: the built bundle loaded as a host loads
+// it, the host's frame and run loop on a poll loop of the test's own, the user's pointer through
+// XTest and the screen read back from the server.
+#include "HostHarness.h"
+#include "X11Host.h"
+
+#include "zel/platform/Context.h"
+#include "zel/platform/PngWriter.h"
+
+#include <algorithm>
+
+namespace trv::vst3::test {
+namespace {
+
+using namespace Steinberg;
+
+constexpr double kScale = 0.75;
+constexpr int kWidth = 390, kHeight = 573;
+constexpr int kScreenHeight = 480; // the fixture's Xvfb screen
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 256;
+
+// The window pixel of a point of the panel in base units.
+int px(double base) {
+    return static_cast<int>(base * kScale);
+}
+
+int red(std::uint32_t p) {
+    return p >> 16 & 0xFF;
+}
+int green(std::uint32_t p) {
+    return p >> 8 & 0xFF;
+}
+int blue(std::uint32_t p) {
+    return p & 0xFF;
+}
+// A lit mode button is blue-green.
+bool litCyan(std::uint32_t p) {
+    return green(p) > red(p) + 25;
+}
+bool dark(std::uint32_t p) {
+    return red(p) < 60 && green(p) < 60 && blue(p) < 60;
+}
+
+// 0xRRGGBB rows as an opaque PNG, for a human to look at.
+bool writeScreenshot(const std::vector<std::uint32_t>& rgb, int width, int height,
+                     const std::string& path) {
+    std::vector<std::uint32_t> argb(rgb.size());
+    std::transform(rgb.begin(), rgb.end(), argb.begin(),
+                   [](std::uint32_t p) { return p | 0xFF000000u; });
+    zel::platform::Context* bitmap =
+        zel::platform::createBitmapContext(argb.data(), width, height, std::size_t(width) * 4,
+                                           zel::platform::BitmapLayout::alphaFirstLittleEndian);
+    const bool written = bitmap && zel::platform::writePng(bitmap, path);
+    if (bitmap)
+        zel::platform::release(bitmap);
+    return written;
+}
+
+// One plug-in instance, started, whose editor may be open in a host window of its own.
+struct Instance {
+    ~Instance() {
+        if (view) {
+            view->removed();
+            view->setFrame(nullptr);
+        }
+    }
+    std::unique_ptr<trv::host::PluginInstance> plugin;
+    IPtr<RecordingHandler> edits = owned(new RecordingHandler());
+    IPtr<IPlugView> view;
+    xcb_window_t window = 0;
+};
+
+class EditorInX11Host : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(input.ok()); }
+
+    void TearDown() override {
+        EXPECT_EQ(loop.handlerCount(), 0u);
+        EXPECT_EQ(loop.timerCount(), 0u);
+        EXPECT_EQ(host->heldCount(), 0u);
+        EXPECT_EQ(host->mistakes(), 0);
+    }
+
+    std::unique_ptr<Instance> load() {
+        auto instance = std::make_unique<Instance>();
+        instance->plugin = startBundle(2, Vst::kSample64, kBlock, kRate);
+        if (!instance->plugin)
+            return nullptr;
+        instance->plugin->controller()->setComponentHandler(instance->edits);
+        return instance;
+    }
+
+    // Opens the editor in a new host window at (x, y), as hosts do, and waits for the panel.
+    void open(Instance& i, int x, int y) {
+        i.window = createHostWindow(input, x, y, kWidth, kHeight);
+        i.view = owned(i.plugin->controller()->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(i.view);
+        ViewRect size{};
+        ASSERT_EQ(i.view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.right - size.left, kWidth);
+        EXPECT_EQ(size.bottom - size.top, kHeight);
+        ASSERT_EQ(i.view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ASSERT_EQ(i.view->setFrame(host), kResultOk);
+        ASSERT_EQ(i.view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(i.window)),
+                                   kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        ASSERT_TRUE(host->runUntil([&] { return painted(i); })) << "no panel in the window";
+    }
+
+    // Removes the editor, then destroys its window; or the other way round, as some hosts do.
+    void close(Instance& i, bool windowFirst = false) {
+        if (windowFirst) {
+            xcb_destroy_window(input.connection(), i.window);
+            input.sync();
+            host->runUntil([] { return false; }, 0.05);
+        }
+        EXPECT_EQ(i.view->removed(), kResultOk);
+        i.view->setFrame(nullptr);
+        i.view = nullptr;
+        if (!windowFirst)
+            xcb_destroy_window(input.connection(), i.window);
+        input.sync();
+    }
+
+    std::uint32_t pixel(const Instance& i, double x, double y) {
+        return input.pixel(i.window, px(x), px(y));
+    }
+    // The GR mode button, lit at the default meter mode.
+    bool painted(const Instance& i) { return litCyan(pixel(i, 228, 338)); }
+
+    void pointTo(const Instance& i, double x, double y) {
+        const xcb_rectangle_t r = input.rootGeometry(i.window);
+        input.moveTo(r.x + px(x), r.y + px(y));
+    }
+    bool ended(const Instance& i, Vst::ParamID id) {
+        return host->runUntil([&] { return i.edits->ended(id); });
+    }
+
+    XTestInput input;
+    TestRunLoop loop;
+    IPtr<X11Host> host = owned(new X11Host(loop));
+};
+
+TEST_F(EditorInX11Host, ShowsThePanelAsAChildOfTheHostWindow) {
+    auto e = load();
+    ASSERT_TRUE(e);
+    ASSERT_NO_FATAL_FAILURE(open(*e, 0, 0));
+    // One descriptor for the editor's connection; its repaint timer among the timers.
+    EXPECT_EQ(host->handlerCount(), 1u);
+    EXPECT_GE(host->timerCount(), 1u);
+
+    const std::vector<xcb_window_t> children = childWindows(input, e->window);
+    ASSERT_EQ(children.size(), 1u);
+    const xcb_rectangle_t outer = input.rootGeometry(e->window);
+    const xcb_rectangle_t inner = input.rootGeometry(children[0]);
+    EXPECT_EQ(inner.x, outer.x);
+    EXPECT_EQ(inner.y, outer.y);
+    EXPECT_EQ(inner.width, kWidth);
+    EXPECT_EQ(inner.height, kHeight);
+
+    // The screen is shorter than the panel: the top, then the rest with the window moved up.
+    std::vector<std::uint32_t> shot = input.pixels(e->window, 0, 0, kWidth, kScreenHeight);
+    ASSERT_EQ(shot.size(), std::size_t(kWidth) * kScreenHeight);
+    moveHostWindow(input, e->window, 0, kScreenHeight - kHeight);
+    ASSERT_TRUE(host->settle());
+    const std::vector<std::uint32_t> rest =
+        input.pixels(e->window, 0, kScreenHeight, kWidth, kHeight - kScreenHeight);
+    ASSERT_EQ(rest.size(), std::size_t(kWidth) * (kHeight - kScreenHeight));
+    shot.insert(shot.end(), rest.begin(), rest.end());
+    const std::string path = ::testing::TempDir() + "editor_x11_host.png";
+    EXPECT_TRUE(writeScreenshot(shot, kWidth, kHeight, path)) << path;
+
+    const auto at = [&](double x, double y) {
+        return shot[px(y) * kWidth + px(x)];
+    };
+    EXPECT_TRUE(litCyan(at(228, 338))) << std::hex << at(228, 338);  // GR: the default mode
+    EXPECT_FALSE(litCyan(at(120, 338))) << std::hex << at(120, 338); // IN
+    // Dark and opaque out to the edges: none of the host's white shows through.
+    for (int x = 0; x < kWidth; ++x)
+        for (int y : {0, kHeight - 1})
+            EXPECT_TRUE(dark(shot[y * kWidth + x])) << x << ", " << y;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x : {0, kWidth - 1})
+            EXPECT_TRUE(dark(shot[y * kWidth + x])) << x << ", " << y;
+    close(*e);
+}
+
+// Drag, wheel and click arrive at the host as whole gestures; the host hands the performed
+// values to the next block, and only then does the processor have them.
+TEST_F(EditorInX11Host, EditsReachTheProcessorThroughTheHost) {
+    auto e = load();
+    ASSERT_TRUE(e);
+    ASSERT_NO_FATAL_FAILURE(open(*e, 0, kScreenHeight - kHeight));
+    Vst::IEditController* controller = e->plugin->controller();
+    const double gainBefore = controller->getParamNormalized(0);
+    const std::uint32_t loFiBefore = pixel(*e, 70, 666);
+
+    pointTo(*e, 420, 472); // GAIN, dragged up 32 units in four moves
+    const auto moves = [&] {
+        return e->edits->performed(0).size();
+    };
+    input.press();
+    for (std::size_t step = 1; step <= 4; ++step) {
+        pointTo(*e, 420, 472 - 8.0 * step);
+        ASSERT_TRUE(host->runUntil([&] { return moves() == step; })) << "move " << step;
+    }
+    input.release();
+    ASSERT_TRUE(ended(*e, 0));
+    pointTo(*e, 398, 666); // MIX, one notch down
+    input.click(5);
+    ASSERT_TRUE(ended(*e, 5));
+    pointTo(*e, 100, 666); // LO-FI
+    input.click();
+    ASSERT_TRUE(ended(*e, 3));
+    ASSERT_TRUE(host->settle());
+
+    EXPECT_EQ(e->edits->gestures(), "b0 p0 e0 b5 p5 e5 b3 p3 e3");
+    const std::vector<double> gains = e->edits->performed(0);
+    EXPECT_TRUE(std::is_sorted(gains.begin(), gains.end()));
+    EXPECT_GT(gains.back(), gainBefore);
+    EXPECT_LE(gains.back(), 1.0);
+    EXPECT_EQ(e->edits->performed(5), std::vector<double>{0.9});
+    EXPECT_EQ(e->edits->performed(3), std::vector<double>{1.0});
+    EXPECT_EQ(controller->getParamNormalized(0), gains.back());
+    EXPECT_EQ(controller->getParamNormalized(5), 0.9);
+    EXPECT_EQ(controller->getParamNormalized(3), 1.0);
+    EXPECT_NE(pixel(*e, 70, 666), loFiBefore) << "LO-FI not lit";
+
+    const auto signal = testSignal<double>(2, kBlock, kRate);
+    trv::Processor reference = referenceProcessor(kRate);
+    trv::Processor unedited = referenceProcessor(kRate);
+    Planar<double> output;
+    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
+    EXPECT_EQ(output, processReference(reference, signal)) << "edits applied without the host";
+    processReference(unedited, signal);
+
+    for (const RecordingHandler::Call& edit : e->edits->calls)
+        if (edit.what == "perform") {
+            e->plugin->queueParameter(edit.id, edit.value);
+            applyTo(reference, edit.id, edit.value);
+        }
+    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
+    EXPECT_EQ(output, processReference(reference, signal));
+    EXPECT_NE(output, processReference(unedited, signal));
+    close(*e);
+}
+
+TEST_F(EditorInX11Host, FiftyOpeningsLeaveNothingWithTheRunLoop) {
+    auto e = load();
+    ASSERT_TRUE(e);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(open(*e, 0, 0));
+        close(*e, round % 2 == 1);
+        ASSERT_EQ(loop.handlerCount(), 0u);
+        ASSERT_EQ(loop.timerCount(), 0u);
+        ASSERT_EQ(host->heldCount(), 0u);
+    }
+    EXPECT_TRUE(e->edits->calls.empty());
+}
+
+TEST_F(EditorInX11Host, ClosingOneOfTwoEditorsLeavesTheOtherPaintingAndEditing) {
+    auto a = load(), b = load();
+    ASSERT_TRUE(a && b);
+    ASSERT_NO_FATAL_FAILURE(open(*a, 0, kScreenHeight - kHeight));
+    // Side by side, the second partly off the screen's right edge; one connection for both.
+    ASSERT_NO_FATAL_FAILURE(open(*b, kWidth, kScreenHeight - kHeight));
+    EXPECT_EQ(host->handlerCount(), 1u);
+
+    close(*a);
+    EXPECT_EQ(host->handlerCount(), 1u);
+    EXPECT_GE(host->timerCount(), 1u);
+    ASSERT_TRUE(host->settle());
+    EXPECT_TRUE(painted(*b));
+    const std::uint32_t loFiBefore = pixel(*b, 70, 666);
+    pointTo(*b, 100, 666);
+    input.click();
+    ASSERT_TRUE(ended(*b, 3));
+    ASSERT_TRUE(host->settle());
+    EXPECT_EQ(b->edits->gestures(), "b3 p3 e3");
+    EXPECT_EQ(b->plugin->controller()->getParamNormalized(3), 1.0);
+    EXPECT_NE(pixel(*b, 70, 666), loFiBefore) << "LO-FI not lit";
+    pointTo(*b, 239, 666); // INPUT, one notch down
+    input.click(5);
+    ASSERT_TRUE(ended(*b, 6));
+    EXPECT_EQ(b->edits->performed(6), std::vector<double>{0.7});
+    EXPECT_TRUE(a->edits->calls.empty());
+    EXPECT_EQ(a->plugin->controller()->getParamNormalized(3), 0.0);
+
+    close(*b);
+    EXPECT_EQ(loop.handlerCount(), 0u);
+    EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+} // namespace
+} // namespace trv::vst3::test
