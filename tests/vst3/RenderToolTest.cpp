@@ -9,6 +9,9 @@
 
 #include <sndfile.h>
 
+#include <cstring>
+#include <fstream>
+
 namespace trv::render {
 namespace {
 
@@ -127,6 +130,39 @@ TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
     EXPECT_TRUE(strayFiles({"stereo.wav", "three.wav", "existing.wav"}).empty());
 }
 
+// Width and height from a PNG file's header; zeros for anything else.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (!in || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return {0, 0};
+    const auto word = [&](int at) {
+        return std::uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
+               head[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(RenderTool, DrawsTheEditorAfterTheRenderAtItsContentScale) {
+    const struct {
+        const char* scale;
+        std::uint32_t width, height;
+    } cases[] = {{"", 390, 573}, {" --editor-scale 2", 780, 1146}};
+    for (const auto& c : cases) {
+        const RunResult run = runTool("--out-dir " + quoted(dir) + " --editor-png " +
+                                      quoted(dir / "editor.png") + c.scale);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(pngSize(dir / "editor.png"), (std::pair{c.width, c.height})) << c.scale;
+    }
+    EXPECT_TRUE(strayFiles({"demo-dry.wav", "demo-processed.wav", "editor.png"}).empty());
+    // A picture that cannot be written fails the run and leaves the earlier one alone.
+    expectOneLineError(runTool("--out-dir " + quoted(dir) + " --editor-png " +
+                               quoted(dir / "missing" / "editor.png")),
+                       "--editor-png");
+    EXPECT_EQ(pngSize(dir / "editor.png"), (std::pair<std::uint32_t, std::uint32_t>{780, 1146}));
+}
+
 TEST(RenderOptions, ParsesEveryOptionAndKeepsDefaults) {
     RenderOptions defaults;
     std::string error;
@@ -230,6 +266,11 @@ TEST(RenderOptions, RefusesMalformedCommandLines) {
         {"--preset-info", "p.vstpreset", "in.wav"},
         {"--preset-info", "p.vstpreset", "--set", "Gain=0.5"},
         {"--preset-info", "p.vstpreset", "--state-in", "a.state"},
+        {"--editor-png"},
+        {"--editor-scale", "0.49"},
+        {"--editor-scale", "4.5"},
+        {"--editor-scale", "nan"},
+        {"--editor-scale", "2x"},
     };
     for (const auto& args : cases) {
         RenderOptions options;
