@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "PngHeader.h"
 
 #include "zel/native_bridge/ViewServiceAccess.h"
 #include "zel/platform/Image.h"
@@ -169,19 +170,7 @@ TEST_F(EditorTest, DestroyingTheEditorDuringADragEndsTheEditOnce) {
 namespace trv::vst3::test {
 namespace {
 
-// Width and height from a PNG file's header chunk; zeros when it is no PNG.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[24] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (!in || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
-        return {0, 0};
-    const auto word = [&](int at) {
-        return std::uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
-               head[at + 3];
-    };
-    return {word(16), word(20)};
-}
+using trv::test::pngSize;
 
 TEST_F(DetachedEditor, WritesAPictureOfItselfWithoutADisplay) {
     FUnknownPtr<IEditorHeadless> headless(view);

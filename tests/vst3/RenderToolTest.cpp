@@ -1,5 +1,6 @@
 // The render tool as a user runs it: a separate process, files in and out, one-line errors.
 #include "DemoSignal.h"
+#include "PngHeader.h"
 #include "ProgressBar.h"
 #include "ReferenceProcessor.h"
 #include "RenderOptions.h"
@@ -130,19 +131,7 @@ TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
     EXPECT_TRUE(strayFiles({"stereo.wav", "three.wav", "existing.wav"}).empty());
 }
 
-// Width and height from a PNG file's header; zeros for anything else.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[24] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (!in || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
-        return {0, 0};
-    const auto word = [&](int at) {
-        return std::uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
-               head[at + 3];
-    };
-    return {word(16), word(20)};
-}
+using trv::test::pngSize;
 
 TEST_F(RenderTool, DrawsTheEditorAfterTheRenderAtItsContentScale) {
     const struct {
