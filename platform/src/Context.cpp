@@ -3,6 +3,7 @@
 #include "ContextRecord.h"
 #include "ImageRecord.h"
 #include "LinearRamp.h"
+#include "PixelMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ cairo_surface_t* flattenForClip(cairo_t* cr, cairo_pattern_t* pattern) {
     const int height = static_cast<int>(std::ceil(y2) - top);
     if (width < 1 || height < 1)
         return nullptr;
-    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* flat = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
     cairo_t* t = cairo_create(flat);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -190,8 +191,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     ctx->bytesPerRow = bytesPerRow;
     ctx->data = static_cast<unsigned char*>(data);
     if (!ctx->data)
-        ctx->data = ctx->ownData =
-            static_cast<unsigned char*>(std::calloc(bytesPerRow * height, 1));
+        ctx->data = ctx->ownData = acquirePixelMemory(bytesPerRow * height, true);
     if (!ctx->data) {
         delete ctx;
         return nullptr;
@@ -200,7 +200,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
         ctx->surface = cairo_image_surface_create_for_data(ctx->data, CAIRO_FORMAT_ARGB32, width,
                                                            height, static_cast<int>(bytesPerRow));
     } else {
-        ctx->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        ctx->surface = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, true);
         if (cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS && data) {
             cairo_surface_flush(ctx->surface);
             swapRedBlue(ctx->data, bytesPerRow, cairo_image_surface_get_data(ctx->surface),
@@ -210,7 +210,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     }
     if (cairo_surface_status(ctx->surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(ctx->surface);
-        std::free(ctx->ownData);
+        releasePixelMemory(ctx->ownData);
         delete ctx;
         return nullptr;
     }
@@ -251,7 +251,7 @@ Image* createImageFromSurface(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
@@ -290,7 +290,7 @@ void release(Context* ctx) {
         syncOut(ctx); // the caller's memory keeps what was drawn
     cairo_destroy(ctx->cr);
     cairo_surface_destroy(ctx->surface);
-    std::free(ctx->ownData);
+    releasePixelMemory(ctx->ownData);
     delete ctx;
 }
 

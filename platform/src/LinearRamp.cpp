@@ -1,4 +1,5 @@
 #include "LinearRamp.h"
+#include "PixelMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,18 +51,9 @@ cairo_surface_t* renderLinearRamp(const Gradient& gradient, bool before, bool af
     bool opaque = before && after;
     for (const GradientStop& s : stops)
         opaque = opaque && s.rgba[3] >= 1.0;
-    // Pixels in working memory that stays with the thread: a ramp the size of the panel would
-    // otherwise be fresh pages, and faulting them in cost more than drawing the ramp.
-    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-    const int rowBytes = cairo_format_stride_for_width(format, width);
-    if (rowBytes <= 0 || height <= 0)
-        return nullptr;
-    thread_local std::vector<std::uint32_t> scratch;
-    const std::size_t words = std::size_t(rowBytes / 4) * std::size_t(height);
-    if (scratch.size() < words)
-        scratch.resize(words);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(scratch.data()), format, width, height, rowBytes);
+    // Every pixel is written below.
+    cairo_surface_t* surface =
+        createPixelSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, false);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

@@ -15,7 +15,6 @@ struct RampPlane {
 // ARGB32 pixels whose device offset puts them in place. Colours are interpolated straight
 // between stops and then premultiplied, as pixman does; beyond the first and last stop the
 // end colours continue where `before` and `after` say so, and nothing shows elsewhere.
-// The pixels live in the thread's working memory: destroy the surface before the next call.
 // Null when the surface cannot be made.
 cairo_surface_t* renderLinearRamp(const Gradient& gradient, bool before, bool after,
                                   const RampPlane& plane, int left, int top, int width, int height);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,37 @@ protected:
 
 const double kRed[4] = {1, 0, 0, 1};
 const double kBlue[4] = {0, 0, 1, 1};
+
+// Large buffers are recycled within the process: a new one must still start transparent, and a
+// snapshot must still be a copy, whatever the memory held before.
+TEST(PixelMemoryTest, RecycledBuffersStartClearAndSnapshotsStayCopies) {
+    const double red[4] = {1, 0, 0, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* colour = createColor(space, red);
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        for (int round = 0; round < 3; ++round) {
+            Context* ctx = createBitmapContext(nullptr, 640, 480, 0, layout);
+            ASSERT_NE(ctx, nullptr);
+            const auto* bytes = static_cast<const unsigned char*>(bitmapData(ctx));
+            EXPECT_TRUE(
+                std::all_of(bytes, bytes + 640 * 480 * 4, [](unsigned char b) { return b == 0; }))
+                << "round " << round;
+            setFillColor(ctx, colour);
+            fillRect(ctx, Rect{{0, 0}, {640, 480}});
+            Image* snapshot = createImage(ctx);
+            fillRect(ctx, Rect{{0, 0}, {1, 1}}); // after the snapshot
+            release(ctx);
+            Context* other = createBitmapContext(nullptr, 640, 480, 0, layout);
+            const auto* first = static_cast<const unsigned char*>(imageData(snapshot));
+            EXPECT_EQ(first[3], 255); // the snapshot kept its pixels
+            EXPECT_EQ(static_cast<const unsigned char*>(bitmapData(other))[3], 0);
+            release(other);
+            release(snapshot);
+        }
+    }
+    release(colour);
+    release(space);
+}
 
 TEST_F(DrawingTest, LinearGradientKeepsEndColoursPastBothEnds) {
     Gradient* g = twoStops(kRed, kBlue);

@@ -1,0 +1,111 @@
+#include "PixelMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace zel::platform {
+
+namespace {
+
+// Below this, the C allocator keeps blocks in its heap anyway.
+constexpr std::size_t kPooledFrom = 256 * 1024;
+// Enough for the buffers of a few editors painting in turn.
+constexpr std::size_t kMaxFree = 8;
+// Before each block: its usable size, keeping the pixels 64-byte aligned.
+constexpr std::size_t kHeader = 64;
+
+struct FreeList {
+    std::mutex mutex;
+    std::vector<unsigned char*> blocks; // each pointing at its header
+};
+
+FreeList& freeList() {
+    static auto* list = new FreeList(); // reachable for the whole process
+    return *list;
+}
+
+std::size_t& sizeOf(unsigned char* header) {
+    return *reinterpret_cast<std::size_t*>(header);
+}
+
+} // namespace
+
+unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed) {
+    if (bytes == 0 || bytes > SIZE_MAX - kHeader)
+        return nullptr;
+    unsigned char* header = nullptr;
+    if (bytes >= kPooledFrom) {
+        FreeList& list = freeList();
+        const std::lock_guard<std::mutex> lock(list.mutex);
+        // The smallest free block that fits without wasting more than half of it.
+        auto best = list.blocks.end();
+        for (auto it = list.blocks.begin(); it != list.blocks.end(); ++it) {
+            const std::size_t size = sizeOf(*it);
+            if (size >= bytes && size / 2 <= bytes &&
+                (best == list.blocks.end() || size < sizeOf(*best)))
+                best = it;
+        }
+        if (best != list.blocks.end()) {
+            header = *best;
+            list.blocks.erase(best);
+        }
+    }
+    if (!header) {
+        const std::size_t total = (kHeader + bytes + 63) / 64 * 64;
+        header = static_cast<unsigned char*>(std::aligned_alloc(64, total));
+        if (!header)
+            return nullptr;
+        sizeOf(header) = bytes;
+        if (zeroed)
+            std::memset(header + kHeader, 0, bytes);
+        return header + kHeader;
+    }
+    if (zeroed)
+        std::memset(header + kHeader, 0, bytes);
+    return header + kHeader;
+}
+
+void releasePixelMemory(unsigned char* block) {
+    if (!block)
+        return;
+    unsigned char* header = block - kHeader;
+    if (sizeOf(header) >= kPooledFrom) {
+        FreeList& list = freeList();
+        const std::lock_guard<std::mutex> lock(list.mutex);
+        if (list.blocks.size() < kMaxFree) {
+            list.blocks.push_back(header);
+            return;
+        }
+    }
+    std::free(header);
+}
+
+cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed) {
+    const int stride = cairo_format_stride_for_width(format, width);
+    if (stride <= 0 || height <= 0)
+        return cairo_image_surface_create(format, width, height); // the error surface
+    unsigned char* pixels = acquirePixelMemory(
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), zeroed);
+    if (!pixels)
+        return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels, format, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        releasePixelMemory(pixels);
+        return surface;
+    }
+    static const cairo_user_data_key_t key{};
+    if (cairo_surface_set_user_data(surface, &key, pixels, [](void* p) {
+            releasePixelMemory(static_cast<unsigned char*>(p));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        releasePixelMemory(pixels);
+        return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+    }
+    return surface;
+}
+
+} // namespace zel::platform

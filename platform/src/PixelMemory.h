@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+
+namespace zel::platform {
+
+// Memory for pixels. Large blocks go back to a small process-wide free list instead of the
+// system when released: a panel repainted many times a second would otherwise have fresh pages
+// faulted in for every buffer, which costs more than drawing into them.
+unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed);
+void releasePixelMemory(unsigned char* block);
+
+// An image surface over such memory, which goes back when the surface is destroyed. `zeroed`
+// false leaves the pixels undefined, for a surface that is written whole at once. The surface
+// is in an error state when the memory cannot be had.
+cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed);
+
+} // namespace zel::platform
