@@ -50,8 +50,4 @@ void SharedViewService::release() {
     s.loop.reset();
 }
 
-int SharedViewService::users() {
-    return shared().users;
-}
-
 } // namespace trv::vst3

@@ -17,7 +17,6 @@ public:
     // share the first one's run loop.
     static zel::platform::X11ViewService* acquire(Steinberg::Linux::IRunLoop* loop);
     static void release();
-    static int users();
 };
 
 } // namespace trv::vst3

@@ -4,6 +4,7 @@
 #include "zel/native_bridge/NativeView.h"
 #include "zel/native_bridge/ViewServiceAccess.h"
 #include "zel/native_bridge/Window.h"
+#include "zel/platform/Event.h"
 
 using namespace zel::native_bridge;
 
@@ -82,9 +83,11 @@ std::int16_t GetKeyState(int virtualKey) {
     constexpr std::int16_t down = static_cast<std::int16_t>(0x8000);
     switch (virtualKey) {
     case VK_SHIFT:
-        return (modifiers & 0x20000) ? down : 0;
+        return (modifiers & zel::platform::kShiftKeyMask) ? down : 0;
     case VK_CONTROL:
-        return (modifiers & (0x40000 | 0x80000)) ? down : 0;
+        return (modifiers & (zel::platform::kControlKeyMask | zel::platform::kAlternateKeyMask))
+                   ? down
+                   : 0;
     default:
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "zel/native_bridge/ViewServiceAccess.h"
 #include "zel/native_bridge/Window.h"
 #include "zel/platform/Context.h"
+#include "zel/platform/Event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +14,11 @@ using zel::platform::Event;
 
 namespace {
 
-constexpr std::uint64_t kShift = 0x20000;
-constexpr std::uint64_t kControl = 0x40000;
-constexpr std::uint64_t kOption = 0x80000;
-
 WPARAM mouseFlags(std::uint64_t platformFlags) {
     WPARAM flags = 0;
-    if (platformFlags & kShift)
+    if (platformFlags & zel::platform::kShiftKeyMask)
         flags |= MK_SHIFT;
-    if (platformFlags & (kControl | kOption))
+    if (platformFlags & (zel::platform::kControlKeyMask | zel::platform::kAlternateKeyMask))
         flags |= MK_CONTROL;
     return flags;
 }
@@ -34,34 +31,35 @@ LPARAM location(const zel::platform::View* view, const Event& event) {
 }
 
 int virtualKey(std::uint16_t keyCode) {
+    using namespace zel::platform;
     switch (keyCode) {
-    case 36:
+    case kKeyReturn:
         return VK_RETURN;
-    case 48:
+    case kKeyTab:
         return VK_TAB;
-    case 49:
+    case kKeySpace:
         return VK_SPACE;
-    case 51:
+    case kKeyBackspace:
         return VK_BACK;
-    case 53:
+    case kKeyEscape:
         return VK_ESCAPE;
-    case 115:
+    case kKeyHome:
         return VK_HOME;
-    case 116:
+    case kKeyPageUp:
         return VK_PRIOR;
-    case 117:
+    case kKeyForwardDelete:
         return VK_DELETE;
-    case 119:
+    case kKeyEnd:
         return VK_END;
-    case 121:
+    case kKeyPageDown:
         return VK_NEXT;
-    case 123:
+    case kKeyLeft:
         return VK_LEFT;
-    case 124:
+    case kKeyRight:
         return VK_RIGHT;
-    case 125:
+    case kKeyDown:
         return VK_DOWN;
-    case 126:
+    case kKeyUp:
         return VK_UP;
     default:
         return 0;

@@ -542,9 +542,10 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_restore(cr);
+    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
+        return; // a stroke clip that reaches nothing: nothing can show
     if (length2 > 0 && std::isfinite(length2) &&
-        cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS &&
-        strokeClipBounds(ctx, sx1, sy1, sx2, sy2)) {
+        cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
         const int left = static_cast<int>(std::floor(std::max(x1, sx1)));
         const int top = static_cast<int>(std::floor(std::max(y1, sy1)));
         const int right = static_cast<int>(std::ceil(std::min(x2, sx2)));
