@@ -58,13 +58,14 @@ struct MeterRun {
     TRV_LANE_INLINE ~MeterRun() { meter.value = value; }
 };
 
-// One frame in lanes. Mono runs channel 0 in both lanes and keeps the left one.
+// One frame in lanes, a non-finite sample taken as 0. Mono runs channel 0 in both lanes and
+// keeps the left one.
 template <int kChannels, typename Sample>
 TRV_LANE_INLINE Lanes loadFrame(const Sample* left, const Sample* right, std::size_t i) {
     if constexpr (kChannels == 1) {
-        return Lanes::both(left[i]);
+        return Lanes::both(left[i]).finiteOrZero();
     } else {
-        return Lanes::of(left[i], right[i]);
+        return Lanes::of(left[i], right[i]).finiteOrZero();
     }
 }
 
@@ -106,12 +107,12 @@ TRV_LANE_INLINE void activeKernel(KernelState& s, const Sample* inLeft, const Sa
     // Two sets of chunk buffers: the detector side fills one while the drive side of the
     // previous chunk reads the other, in the same loop, so that the two independent halves
     // overlap.
+    Lanes dry[2][kChunk];   // the input, checked once and kept for the mix
     Lanes stage[2][kChunk]; // the input after the input gain, and the lo-fi crossfade if running
     Lanes gain[2][kChunk];
     Lanes in[2][kMeterMode == 0 && kLoFi ? kChunk : 1]; // the metered input, when not stage
 
     const auto driveSide = [&](int buffer, std::size_t begin, std::size_t i) TRV_LANE_LAMBDA {
-        const Lanes dry = loadFrame<kChannels>(inLeft + begin, inRight + begin, i);
         const Lanes driven = ((stage[buffer][i] * gain[buffer][i]) * drive.tick()).flushed();
         const Lanes y = lanes.bodyShelf.tick(driven);
         // No flush needed: y is flushed and the divisor is 1 while (0.25 y) y is below half an
@@ -119,7 +120,7 @@ TRV_LANE_INLINE void activeKernel(KernelState& s, const Sample* inLeft, const Sa
         // overflows.
         const Lanes shaped = y / ((Lanes::both(0.25) * y) * y + Lanes::both(1.0));
         const Lanes m = mix.tick();
-        const Lanes out = ((Lanes::both(1.0) - m) * dry + m * shaped).flushed();
+        const Lanes out = ((Lanes::both(1.0) - m) * dry[buffer][i] + m * shaped).flushed();
         if constexpr (kMeterMode == 0) {
             meter.tick(meterInput<kChannels>(kLoFi ? in[buffer][i] : stage[buffer][i]));
         } else if constexpr (kMeterMode == 1) {
@@ -137,12 +138,13 @@ TRV_LANE_INLINE void activeKernel(KernelState& s, const Sample* inLeft, const Sa
         const std::size_t n = count - begin < kChunk ? count - begin : kChunk;
         const Sample* chunkLeft = inLeft + begin;
         const Sample* chunkRight = inRight + begin;
+        Lanes* const chunkDry = dry[buffer];
         Lanes* const chunkStage = stage[buffer];
         if constexpr (kLoFi) {
             // The lo-fi filter's long chain runs best in passes of its own.
             for (std::size_t i = 0; i < n; ++i) {
-                const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-                chunkStage[i] = (dry * input.tick()).flushed();
+                chunkDry[i] = loadFrame<kChannels>(chunkLeft, chunkRight, i);
+                chunkStage[i] = (chunkDry[i] * input.tick()).flushed();
             }
             for (std::size_t i = 0; i < n; ++i) {
                 const Lanes x = chunkStage[i];
@@ -158,8 +160,8 @@ TRV_LANE_INLINE void activeKernel(KernelState& s, const Sample* inLeft, const Sa
         for (std::size_t i = 0; i < steps; ++i) {
             if (i < n) {
                 if constexpr (!kLoFi) {
-                    const Lanes dry = loadFrame<kChannels>(chunkLeft, chunkRight, i);
-                    chunkStage[i] = (dry * input.tick()).flushed();
+                    chunkDry[i] = loadFrame<kChannels>(chunkLeft, chunkRight, i);
+                    chunkStage[i] = (chunkDry[i] * input.tick()).flushed();
                 }
                 const Lanes shelf = lanes.detectorShelf.tick(chunkStage[i]);
                 // No flush needed: shelf is flushed, and a nonzero bias is at least about 3e-19,

@@ -34,6 +34,13 @@ struct Lanes {
         return {_mm_andnot_pd(tiny, v)};
     }
 
+    // Infinities and NaN become +0; finite values pass with their bits. x - x is 0 exactly when
+    // x is finite, so the mask costs a subtraction and an ordered compare.
+    TRV_LANE_INLINE Lanes finiteOrZero() const {
+        const __m128d zeroIfFinite = _mm_sub_pd(v, v);
+        return {_mm_and_pd(_mm_cmpord_pd(zeroIfFinite, zeroIfFinite), v)};
+    }
+
     // The same flush for values that cannot be negative or -0 (sums of products of non-negative
     // terms): the sign and zero tests drop out.
     TRV_LANE_INLINE Lanes flushedNonNegative() const {

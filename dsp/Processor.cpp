@@ -92,6 +92,13 @@ double Processor::gainDecibels(double x) {
     return 36.0 * std::pow(clampNormalized(x), 1.2);
 }
 
+double Processor::gainNormalized(double decibels) {
+    if (!std::isfinite(decibels) || decibels <= 0.0) {
+        return 0.0;
+    }
+    return decibels >= 36.0 ? 1.0 : std::pow(decibels / 36.0, 1.0 / 1.2);
+}
+
 double Processor::inputDecibels(double x) {
     if (std::isnan(x) || x < 0.0) {
         return -96.0;
@@ -324,6 +331,9 @@ Processor::Frame Processor::processFrame(double left, double right, int channelC
         return {left, right};
     }
 
+    // One bad sample from upstream must not stay in the filter and envelope states.
+    left = std::isfinite(left) ? left : 0.0;
+    right = std::isfinite(right) ? right : 0.0;
     const double g = inputGainSmoother.tick();
     const double dry[2] = {left, right};
     const double in[2] = {flushSubnormal(left * g), flushSubnormal(right * g)};

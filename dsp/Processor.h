@@ -172,7 +172,8 @@ public:
     const Parameters& parameters() const { return record; }
     void updateBodyCoefficients();
 
-    // channelCount is 1 (mono: left only, right output 0) or 2.
+    // channelCount is 1 (mono: left only, right output 0) or 2. Unless bypassed, a non-finite
+    // input sample is taken as 0.
     Frame processFrame(double left, double right, int channelCount);
     void processMono(const double* in, double* out, std::size_t count);
     void processMono(const float* in, float* out, std::size_t count);
@@ -196,6 +197,8 @@ public:
     static double clampNormalized(double x);
     static double dbToLinear(double dB) { return std::exp(dB * kDbToLinear); }
     static double gainDecibels(double x);
+    // The inverse of gainDecibels: 0 at or below 0 dB and for non-finite input, 1 from 36 dB.
+    static double gainNormalized(double decibels);
     static double inputDecibels(double x);
     static double bodyDecibels(double x);
 

@@ -91,8 +91,9 @@ bool LegacyRangeParameter::fromString(const TChar* text, ParamValue& normalized)
     double number = 0.0;
     if (!scanNumber(text, number))
         return false;
-    // Gain reads linearly although its text follows the drive curve: 27 gives 0.75.
-    normalized = clampStored(displayKind == curvedGainDb ? number / 36.0 : toNormalized(number));
+    // Gain reads along its display curve, so that a displayed text typed back gives its value.
+    normalized = clampStored(displayKind == curvedGainDb ? trv::Processor::gainNormalized(number)
+                                                         : toNormalized(number));
     return true;
 }
 

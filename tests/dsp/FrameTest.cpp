@@ -118,9 +118,10 @@ TEST(Frame, GainNeverFallsBelowTheFloor) {
     }
     EXPECT_EQ(lowest, 0.0316227766);
 
-    // A NaN envelope yields the floor too, not NaN.
+    // A NaN envelope yields the floor too, not NaN. (NaN input no longer reaches it.)
     P n(44100.0);
-    n.processFrame(std::numeric_limits<double>::quiet_NaN(), 0.0, 2);
+    A::channel(n, 0).detector.value = std::numeric_limits<double>::quiet_NaN();
+    n.processFrame(0.0, 0.0, 2);
     EXPECT_EQ(n.state().gainLeft, 0.0316227766);
     EXPECT_EQ(n.state().gainRight, 1.0);
 }

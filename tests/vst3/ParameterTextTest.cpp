@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace trv::vst3 {
@@ -137,11 +138,13 @@ TEST_F(ParameterText, TextIsParsedByKindAndClampedOrRefused) {
         {kSlay, u"  20", kResultTrue, 0.2},
         {kSlay, u"nan", kResultTrue, 0.0},
         {kSlay, u"1e999", kResultTrue, 0.0},
-        // Gain reads linearly, v / 36, although it displays along the curve.
+        // Gain reads along its display curve: (v / 36) ^ (1 / 1.2).
         {kGain, u"36", kResultTrue, 1.0},
-        {kGain, u"27", kResultTrue, 0.75},
-        {kGain, u"27.0", kResultTrue, 0.75},
+        {kGain, u"27", kResultTrue, 0.7868362975662361},
+        {kGain, u"27.0", kResultTrue, 0.7868362975662361},
+        {kGain, u"9", kResultTrue, 0.3149802624737183},
         {kGain, u"-1", kResultTrue, 0.0},
+        {kGain, u"1e999", kResultTrue, 0.0},
         // Text that is no number.
         {kSlay, u"", kResultFalse, kUntouched},
         {kSlay, u"loud", kResultFalse, kUntouched},
@@ -164,6 +167,39 @@ TEST_F(ParameterText, TextIsParsedByKindAndClampedOrRefused) {
     double value = kUntouched;
     EXPECT_EQ(component->getParamValueByString(kGain, nullptr, value), kInvalidArgument);
     EXPECT_EQ(value, kUntouched);
+}
+
+// Gain's text means what it says: a typed number displays as itself (to the display's 0.1 dB,
+// within the range), and a displayed text read back displays the same again.
+TEST_F(ParameterText, GainTextReadsBackAsTyped) {
+    const struct {
+        const char16_t* typed;
+        const char* shown;
+    } cases[] = {{u"0", "0.0"},     {u"0.1", "0.1"}, {u"13.5", "13.5"},
+                 {u"25.5", "25.5"}, {u"27", "27.0"}, {u"27.0", "27.0"},
+                 {u"36", "36.0"},   {u"40", "36.0"}, {u"-5", "0.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printable(c.typed));
+        double value = kUntouched;
+        auto* text = const_cast<TChar*>(reinterpret_cast<const TChar*>(c.typed));
+        ASSERT_EQ(component->getParamValueByString(kGain, text, value), kResultTrue);
+        EXPECT_EQ(display(kGain, value).first, c.shown);
+    }
+    EXPECT_EQ(display(kGain, 0.7868361902876972).first, "27.0");
+
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 1000; ++i) {
+        const double x = unit(random);
+        const std::string shown = display(kGain, x).first;
+        const std::u16string wide(shown.begin(), shown.end());
+        double back = kUntouched;
+        ASSERT_EQ(
+            component->getParamValueByString(
+                kGain, const_cast<TChar*>(reinterpret_cast<const TChar*>(wide.c_str())), back),
+            kResultTrue);
+        EXPECT_EQ(display(kGain, back).first, shown) << "normalized " << x;
+    }
 }
 
 // Apart from Gain, reading a displayed text gives the value back within the display's rounding.

@@ -277,7 +277,7 @@ TEST_F(RenderTool, TextValuesAreReadByTheEffect) {
     const struct {
         const char* text;
         const char* normalized;
-    } pairs[] = {{"Gain=27", "Gain=0.75"},
+    } pairs[] = {{"Gain=27", "Gain=0.7868362975662361"},
                  {"Body=-5", "Body=0.5"},
                  {"LoFi=on", "LoFi=1"},
                  {"Mix=25%", "Mix=0.25"},
@@ -319,7 +319,7 @@ TEST_F(RenderTool, ListParamsShowsValuesAfterStateAndSettings) {
         << restored.output;
     EXPECT_NE(restored.output.find("LoFi         \"\"      1.000000  on"), std::string::npos)
         << restored.output;
-    EXPECT_NE(restored.output.find("Gain         \"dB\"    0.750000  25.5"), std::string::npos)
+    EXPECT_NE(restored.output.find("Gain         \"dB\"    0.786836  27.0"), std::string::npos)
         << restored.output;
 }
 
