@@ -2,6 +2,7 @@
 
 #include "LaneKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -10,9 +11,9 @@ namespace trv {
 // --- primitives --------------------------------------------------------------------------------
 
 void Processor::PeakHoldEnvelope::configure(double sampleRate) {
-    attackCoeff = 1.0 - std::exp(-1000.0 / (0.16905 * sampleRate));
-    releaseCoeff = 1.0 - std::exp(-1000.0 / (28.0035 * sampleRate));
-    holdSamples = static_cast<std::int32_t>(sampleRate * 13.138125 / 1000.0);
+    attackCoeff = 1.0 - std::exp(-1000.0 / (kDetectorAttackMs * sampleRate));
+    releaseCoeff = 1.0 - std::exp(-1000.0 / (kDetectorReleaseMs * sampleRate));
+    holdSamples = static_cast<std::int32_t>(sampleRate * kDetectorHoldMs / 1000.0);
 }
 
 void Processor::MeterEnvelope::configure(double attackMs, double releaseMs, double sampleRate) {
@@ -78,6 +79,7 @@ Processor::Biquad Processor::makeLowShelf(double frequency, double q, double lin
 }
 
 double Processor::slayBias(double slay) {
+    // An exponential taper from 1 at slay 0 to exactly 0 at slay 1.
     return (std::pow(3000.0, 1.0 - clampNormalized(slay)) - 1.0) / 2999.0;
 }
 
@@ -88,29 +90,44 @@ double Processor::clampNormalized(double x) {
     return x > 1.0 ? 1.0 : x;
 }
 
+namespace {
+
+constexpr ParameterRow kGainRow = rowOf(Parameter::gain);
+constexpr ParameterRow kInputGainRow = rowOf(Parameter::inputGain);
+constexpr ParameterRow kBodyRow = rowOf(Parameter::body);
+constexpr double kGainCurve = 1.2; // Gain's decibels follow x^1.2 up to the top of its range
+
+// A normalized value in [0, 1] on a parameter's plain range.
+double plainOf(const ParameterRow& row, double x) {
+    return x * (row.maxPlain - row.minPlain) + row.minPlain;
+}
+
+} // namespace
+
 double Processor::gainDecibels(double x) {
-    return 36.0 * std::pow(clampNormalized(x), 1.2);
+    return kGainRow.maxPlain * std::pow(clampNormalized(x), kGainCurve);
 }
 
 double Processor::gainNormalized(double decibels) {
     if (!std::isfinite(decibels) || decibels <= 0.0) {
         return 0.0;
     }
-    return decibels >= 36.0 ? 1.0 : std::pow(decibels / 36.0, 1.0 / 1.2);
+    return decibels >= kGainRow.maxPlain ? 1.0
+                                         : std::pow(decibels / kGainRow.maxPlain, 1.0 / kGainCurve);
 }
 
 double Processor::inputDecibels(double x) {
     if (std::isnan(x) || x < 0.0) {
-        return -96.0;
+        return kInputGainRow.minPlain;
     }
-    return std::fmin(x, 1.0) * 120.0 - 96.0;
+    return plainOf(kInputGainRow, std::fmin(x, 1.0));
 }
 
 double Processor::bodyDecibels(double x) {
     if (std::isnan(x) || x < 0.0) {
-        return -10.0;
+        return kBodyRow.minPlain;
     }
-    return std::fmin(x, 1.0) * 10.0 - 10.0;
+    return plainOf(kBodyRow, std::fmin(x, 1.0));
 }
 
 // --- construction and configuration ------------------------------------------------------------
@@ -118,11 +135,11 @@ double Processor::bodyDecibels(double x) {
 Processor::Processor(double rate) : sampleRate(rate > 0.0 ? rate : 44100.0) {
     __builtin_cpu_init();
     wideLanes = __builtin_cpu_supports("avx");
-    inputGainSmoother.configure(5.0, sampleRate);
+    inputGainSmoother.configure(kInputGainSmoothingHz, sampleRate);
     inputGainSmoother.target = 1.0;
-    driveSmoother.configure(20.0, sampleRate);
+    driveSmoother.configure(kDriveSmoothingHz, sampleRate);
     driveSmoother.target = kDriveDetentGain;
-    mixSmoother.configure(5.0, sampleRate);
+    mixSmoother.configure(kMixSmoothingHz, sampleRate);
     mixSmoother.target = 1.0;
     slayBiasValue = slayBias(record.slay);
     configureRateDependentState(true);
@@ -132,9 +149,11 @@ void Processor::reset(double rate) {
     if (rate > 0.0) {
         sampleRate = rate;
     }
-    inputGainSmoother.configure(5.0, sampleRate);
+    // The drive smoother keeps its construction-rate coefficient and its value: the drive does
+    // not ramp up from silence again after a transport restart, as input gain and mix do.
+    inputGainSmoother.configure(kInputGainSmoothingHz, sampleRate);
     inputGainSmoother.clear();
-    mixSmoother.configure(5.0, sampleRate);
+    mixSmoother.configure(kMixSmoothingHz, sampleRate);
     mixSmoother.clear();
     configureRateDependentState(true);
 }
@@ -142,20 +161,21 @@ void Processor::reset(double rate) {
 void Processor::configureRateDependentState(bool clearState) {
     const double body = bodyGain(record.body);
     for (ChannelState& c : channels) {
-        c.lowSplitA.configure(880.0, sampleRate);
-        c.lowSplitB.configure(880.0, sampleRate);
-        c.highCutA.configure(3300.0, sampleRate);
-        c.highCutB.configure(3300.0, sampleRate);
-        c.presence = makePeak(3500.0, 0.6, 1.7783, sampleRate);
-        c.detectorShelf = makeLowShelf(120.0, 0.5, 0.501187, sampleRate);
+        c.lowSplitA.configure(kLoFiLowSplitHz, sampleRate);
+        c.lowSplitB.configure(kLoFiLowSplitHz, sampleRate);
+        c.highCutA.configure(kLoFiHighCutHz, sampleRate);
+        c.highCutB.configure(kLoFiHighCutHz, sampleRate);
+        c.presence = makePeak(kPresenceHz, kPresenceQ, kPresenceGain, sampleRate);
+        c.detectorShelf =
+            makeLowShelf(kDetectorShelfHz, kDetectorShelfQ, kDetectorShelfGain, sampleRate);
         c.detector.configure(sampleRate);
-        c.bodyShelf = makeLowShelf(320.0, 0.5, body, sampleRate);
+        c.bodyShelf = makeLowShelf(kBodyShelfHz, kBodyShelfQ, body, sampleRate);
         if (clearState) {
             c.clear();
         }
     }
-    levelMeter.configure(10.0, 200.0, sampleRate);
-    reductionMeter.configure(200.0, 50.0, sampleRate);
+    levelMeter.configure(kLevelMeterAttackMs, kLevelMeterReleaseMs, sampleRate);
+    reductionMeter.configure(kReductionMeterAttackMs, kReductionMeterReleaseMs, sampleRate);
     if (clearState) {
         levelMeter.clear();
         reductionMeter.clear();
@@ -165,13 +185,13 @@ void Processor::configureRateDependentState(bool clearState) {
 // --- parameters --------------------------------------------------------------------------------
 
 double Processor::bodyGain(double body) {
-    return body == kBodyDetentValue ? kBodyDetentGain : dbToLinear(10.0 * body - 10.0);
+    return body == kBodyDetentValue ? kBodyDetentGain : dbToLinear(bodyDecibels(body));
 }
 
 void Processor::applyBody() {
     const double g = bodyGain(record.body);
     for (ChannelState& c : channels) {
-        const Biquad shelf = makeLowShelf(320.0, 0.5, g, sampleRate);
+        const Biquad shelf = makeLowShelf(kBodyShelfHz, kBodyShelfQ, g, sampleRate);
         c.bodyShelf.b0 = shelf.b0;
         c.bodyShelf.b1 = shelf.b1;
         c.bodyShelf.b2 = shelf.b2;
@@ -185,23 +205,24 @@ void Processor::applyGain(double x) {
     driveSmoother.target = x == kDriveDetentValue ? kDriveDetentGain : dbToLinear(gainDecibels(x));
 }
 
+bool Processor::switchFade(double x, bool& seenOn, std::int32_t& fade) {
+    const bool on = x >= 0.5;
+    if (on && !seenOn) {
+        fade = 1;
+    }
+    seenOn = on;
+    return on;
+}
+
 void Processor::applyLoFi(double x) {
     record.loFi = x;
-    const bool on = x >= 0.5;
-    if (on && !loFiOn) {
-        loFiFade = 1;
-    }
-    loFiOn = on;
+    switchFade(x, loFiOn, loFiFade);
 }
 
 void Processor::applyModuleOn(double x) {
     record.moduleOn = x;
-    const bool on = x >= 0.5;
-    if (on && !moduleOnPrevious) {
-        moduleFade = 1;
-    }
-    moduleOnPrevious = on;
-    moduleOn = on;
+    // Module On keeps the edge detector apart from the flag the frames read.
+    moduleOn = switchFade(x, moduleOnPrevious, moduleFade);
 }
 
 void Processor::setParameter(Parameter id, double value) {
@@ -230,7 +251,7 @@ void Processor::setParameter(Parameter id, double value) {
         break;
     case Parameter::inputGain:
         record.inputGain = x;
-        inputGainSmoother.target = dbToLinear(120.0 * x - 96.0);
+        inputGainSmoother.target = dbToLinear(inputDecibels(x));
         break;
     case Parameter::meterMode:
         record.meterMode = x;
@@ -258,10 +279,6 @@ void Processor::setParameters(const Parameters& values) {
     applyBody();
 }
 
-void Processor::updateBodyCoefficients() {
-    applyBody();
-}
-
 // --- lo-fi stage and metering ------------------------------------------------------------------
 
 double Processor::runLoFi(ChannelState& channel, double x) {
@@ -274,19 +291,15 @@ double Processor::runLoFi(ChannelState& channel, double x) {
 }
 
 std::uint32_t Processor::meterMode() const {
-    const double x = record.meterMode;
-    if (x < 0.25) {
-        return 0;
-    }
-    return x < 0.75 ? 1 : 2;
+    return static_cast<std::uint32_t>(meterModeOf(record.meterMode));
 }
 
 void Processor::updateMeter(double in0, double in1, double out0, double out1, int channelCount) {
     switch (meterMode()) {
-    case 0:
+    case kMeterModeIn:
         levelMeter.tick(channelCount == 1 ? in0 : (in0 + in1) * 0.5);
         break;
-    case 1:
+    case kMeterModeGainReduction:
         reductionMeter.tick(channelCount == 1 ? channels[0].gain
                                               : (channels[0].gain + channels[1].gain) * 0.5);
         break;
@@ -297,13 +310,24 @@ void Processor::updateMeter(double in0, double in1, double out0, double out1, in
 }
 
 double Processor::meterNeedle() const {
-    switch (meterMode()) {
-    case 1:
-        return -std::log10(1.0 - record.slay + reductionMeter.value);
-    default:
-        // The plug-in reads levels from state() in these modes; the needle shows the level in bels.
-        return std::log10(levelMeter.value);
+    if (meterMode() != kMeterModeGainReduction) {
+        return 0.0;
     }
+    return -std::log10(1.0 - record.slay + reductionMeter.value);
+}
+
+double Processor::meterDecibels() const {
+    if (meterMode() != kMeterModeGainReduction) {
+        return 20.0 * std::log10(std::max(levelMeter.value, kLevelFloor));
+    }
+    const double needle = meterNeedle();
+    const bool reducing = !record.bypass && record.moduleOn >= 0.5 && std::isfinite(needle);
+    return reducing ? 20.0 * std::max(needle, 0.0) : 0.0;
+}
+
+std::int32_t Processor::meterReadingMode() const {
+    const auto mode = static_cast<std::int32_t>(meterMode());
+    return record.bypass && mode != kMeterModeGainReduction ? kMeterModeNone : mode;
 }
 
 ProcessorState Processor::state() const {
@@ -349,7 +373,7 @@ Processor::Frame Processor::processFrame(double left, double right, int channelC
             loFiFade = loFiOn
                            ? (loFiFade < kLoFiFadeLength - 1 ? loFiFade : kLoFiFadeLength - 1) + 1
                            : (loFiFade > 1 ? loFiFade : 1) - 1;
-            const double K = loFiFade / 2000.0;
+            const double K = static_cast<double>(loFiFade) / kLoFiFadeLength;
             for (int ch = 0; ch < channelCount; ++ch) {
                 stage[ch] = flushSubnormal((1.0 - K) * in[ch] + K * lofi[ch]);
             }
@@ -386,7 +410,7 @@ Processor::Frame Processor::processFrame(double left, double right, int channelC
             wet[1] = shaped[1];
         } else {
             moduleFade = moduleOn ? moduleFade + 1 : (moduleFade > 1 ? moduleFade : 1) - 1;
-            const double M = moduleFade / 3000.0;
+            const double M = static_cast<double>(moduleFade) / kModuleFadeLength;
             for (int ch = 0; ch < channelCount; ++ch) {
                 wet[ch] = flushSubnormal((1.0 - M) * stage[ch] + M * shaped[ch]);
             }
@@ -406,12 +430,12 @@ namespace {
 // Calls run with the meter mode as a compile-time constant.
 template <typename Run> void withMeterMode(std::uint32_t mode, Run run) {
     switch (mode) {
-    case 0:
-        return run(std::integral_constant<std::uint32_t, 0>{});
-    case 1:
-        return run(std::integral_constant<std::uint32_t, 1>{});
+    case kMeterModeIn:
+        return run(std::integral_constant<std::uint32_t, kMeterModeIn>{});
+    case kMeterModeGainReduction:
+        return run(std::integral_constant<std::uint32_t, kMeterModeGainReduction>{});
     default:
-        return run(std::integral_constant<std::uint32_t, 2>{});
+        return run(std::integral_constant<std::uint32_t, kMeterModeOut>{});
     }
 }
 
@@ -446,8 +470,8 @@ void Processor::processBlock(const Sample* inLeft, const Sample* inRight, Sample
             laneKernels::KernelState state{
                 channels[0],       kChannels == 2 ? channels[1] : scratch,
                 inputGainSmoother, driveSmoother,
-                mixSmoother,       mode == 1 ? reductionMeter : levelMeter,
-                slayBiasValue,     loFiFade / 2000.0};
+                mixSmoother,       mode == kMeterModeGainReduction ? reductionMeter : levelMeter,
+                slayBiasValue,     static_cast<double>(loFiFade) / kLoFiFadeLength};
             using namespace laneKernels;
             withMeterMode(mode, [&](auto kMode) {
                 constexpr std::uint32_t m = decltype(kMode)::value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterMode.h"
 #include "Parameters.h"
 #include "ProcessorState.h"
 
@@ -21,12 +22,37 @@ public:
     static constexpr double kDbToLinear = 0.1151292546497;
     static constexpr double kThreshold = 0.0316227766;             // -30 dB, also the gain floor
     static constexpr double kDetectorFloor = 1.58489319246111e-05; // -96 dB
-    static constexpr double kDriveDetentValue = 0.7868361902876972;
+    // The defaults of Gain and Body are detents: at exactly these values the linear gains are
+    // the stored constants, not the formula's (which gives 22.387199999999996 for the drive).
+    static constexpr double kDriveDetentValue = rowOf(Parameter::gain).runtimeDefault;
     static constexpr double kDriveDetentGain = 22.3872;
-    static constexpr double kBodyDetentValue = 0.8250095620788229;
+    static constexpr double kBodyDetentValue = rowOf(Parameter::body).runtimeDefault;
     static constexpr double kBodyDetentGain = 0.8175320379;
-    static constexpr std::int32_t kLoFiFadeLength = 2000;
-    static constexpr std::int32_t kModuleFadeLength = 3000;
+    static constexpr double kLevelFloor = 0.000001;         // -120 dB, the lowest level reading
+    static constexpr std::int32_t kLoFiFadeLength = 2000;   // frames
+    static constexpr std::int32_t kModuleFadeLength = 3000; // frames
+
+    // The fixed design of the signal path.
+    static constexpr double kInputGainSmoothingHz = 5.0;
+    static constexpr double kDriveSmoothingHz = 20.0;
+    static constexpr double kMixSmoothingHz = 5.0;
+    static constexpr double kLoFiLowSplitHz = 880.0; // the low band taken out of the lo-fi band
+    static constexpr double kLoFiHighCutHz = 3300.0; // the top of the lo-fi band
+    static constexpr double kPresenceHz = 3500.0;
+    static constexpr double kPresenceQ = 0.6;
+    static constexpr double kPresenceGain = 1.7783; // +5 dB
+    static constexpr double kDetectorShelfHz = 120.0;
+    static constexpr double kDetectorShelfQ = 0.5;
+    static constexpr double kDetectorShelfGain = 0.501187; // -6 dB
+    static constexpr double kBodyShelfHz = 320.0;
+    static constexpr double kBodyShelfQ = 0.5;
+    static constexpr double kDetectorAttackMs = 0.16905;
+    static constexpr double kDetectorReleaseMs = 28.0035;
+    static constexpr double kDetectorHoldMs = 13.138125;
+    static constexpr double kLevelMeterAttackMs = 10.0;
+    static constexpr double kLevelMeterReleaseMs = 200.0;
+    static constexpr double kReductionMeterAttackMs = 200.0;
+    static constexpr double kReductionMeterReleaseMs = 50.0;
 
     static double flushSubnormal(double x) {
         return (x != 0.0 && std::fabs(x) < kSmallestNormal) ? 0.0 : x;
@@ -170,7 +196,6 @@ public:
     void setParameters(const Parameters& values);
     void setBypass(bool bypass) { record.bypass = bypass; }
     const Parameters& parameters() const { return record; }
-    void updateBodyCoefficients();
 
     // channelCount is 1 (mono: left only, right output 0) or 2. Unless bypassed, a non-finite
     // input sample is taken as 0.
@@ -183,11 +208,20 @@ public:
                        std::size_t count);
 
     static double runLoFi(ChannelState& channel, double x);
+    // Advances the envelope of the current meter mode by one frame.
     void updateMeter(double in0, double in1, double out0, double out1, int channelCount);
 
     // 0 In, 1 Gain Reduction, 2 Out.
     std::uint32_t meterMode() const;
+    // Gain Reduction: the reduction in bels, -log10(1 - slay + reduction meter), which may be
+    // infinite or NaN. In and Out have no needle of their own (0): their reading is the level.
     double meterNeedle() const;
+    // The reading to publish after a block, in dB: In and Out the level in dBFS, floored at
+    // -120 dB; Gain Reduction 20 max(needle, 0), or 0 while bypassed, with Module On off or with
+    // a non-finite needle.
+    double meterDecibels() const;
+    // The mode a reading belongs to: meterMode(), but no mode for a level while bypassed.
+    std::int32_t meterReadingMode() const;
     ProcessorState state() const;
 
     static Biquad makePeak(double frequency, double q, double linearGain, double sampleRate);
@@ -210,6 +244,9 @@ private:
     void applyGain(double x);
     void applyLoFi(double x);
     void applyModuleOn(double x);
+    // A switch is on from 0.5; its off-to-on edge (as `seenOn` last saw it) restarts `fade` from
+    // its first frame. Returns the new state.
+    static bool switchFade(double x, bool& seenOn, std::int32_t& fade);
     // Block processing for 1 or 2 channels (the right pointers are not used in mono).
     template <int kChannels, typename Sample>
     void processBlock(const Sample* inLeft, const Sample* inRight, Sample* outLeft,

@@ -129,15 +129,15 @@ void Editor::down(float x, float y, bool reset) {
         return;
     }
     if (layout::kLoFiArea.contains(x, y)) {
-        one(3, component->getParamNormalized(3) < 0.5 ? 1.0 : 0.0);
+        one(layout::kLoFiId, component->getParamNormalized(layout::kLoFiId) < 0.5 ? 1.0 : 0.0);
         return;
     }
     if (layout::kInArea.contains(x, y))
-        return one(7, 0.0);
+        return one(layout::kMeterModeId, 0.0);
     if (layout::kGrArea.contains(x, y))
-        return one(7, 0.5);
+        return one(layout::kMeterModeId, 0.5);
     if (layout::kOutArea.contains(x, y))
-        return one(7, 1.0);
+        return one(layout::kMeterModeId, 1.0);
 
     const ParamID id = controlAt(x, y);
     if (id == layout::kNoEdit)

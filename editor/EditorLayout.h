@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "zel/design/ColorRole.h"
 
 #include "pluginterfaces/vst/vsttypes.h"
@@ -31,11 +32,16 @@ struct Knob {
     float radius() const { return large() ? 42.0f : 22.4f; }
 };
 
+constexpr Knob knobOf(trv::Parameter p, float centreX, float centreY, float hitSize,
+                      zel::design::win::ColorRole role) {
+    return {idOf(p), trv::rowOf(p).caption, centreX, centreY, hitSize, role};
+}
+
 constexpr Knob knobs[4] = {
-    {2, L"DRIVE", 100, 472, 140, zel::design::win::ColorRole::magenta},
-    {0, L"GAIN", 420, 472, 140, zel::design::win::ColorRole::cyan},
-    {6, L"INPUT", 239, 666, 112, zel::design::win::ColorRole::cyan},
-    {5, L"MIX", 398, 666, 112, zel::design::win::ColorRole::amber},
+    knobOf(trv::Parameter::slay, 100, 472, 140, zel::design::win::ColorRole::magenta),
+    knobOf(trv::Parameter::gain, 420, 472, 140, zel::design::win::ColorRole::cyan),
+    knobOf(trv::Parameter::inputGain, 239, 666, 112, zel::design::win::ColorRole::cyan),
+    knobOf(trv::Parameter::mix, 398, 666, 112, zel::design::win::ColorRole::amber),
 };
 
 // Hit rectangles: x from `left` up to `right`, y from `top` up to `bottom`.
@@ -51,7 +57,9 @@ constexpr Area knobArea(const Knob& k) {
             k.centreY + k.hitSize / 2};
 }
 
-constexpr Steinberg::Vst::ParamID kBodyId = 1;
+constexpr Steinberg::Vst::ParamID kBodyId = idOf(trv::Parameter::body);
+constexpr Steinberg::Vst::ParamID kLoFiId = idOf(trv::Parameter::loFi);
+constexpr Steinberg::Vst::ParamID kMeterModeId = idOf(trv::Parameter::meterMode);
 constexpr Area kBodyArea{177, 474, 343, 514};
 constexpr float kTrackLeft = 185;
 constexpr float kTrackLength = 150;

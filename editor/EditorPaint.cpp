@@ -61,8 +61,8 @@ void drawValue(Graphics& g, Steinberg::Vst::ParamID id, double value, const Rect
 }
 
 void drawBodySlider(Graphics& g, double b) {
-    win::drawText(g, L"BODY", RectF(180, 437, 160, 24), kCaptionSize, win::labelColor, false,
-                  false);
+    win::drawText(g, trv::rowOf(trv::Parameter::body).caption, RectF(180, 437, 160, 24),
+                  kCaptionSize, win::labelColor, false, false);
     LinearGradientBrush track(PointF(185, 491), PointF(335, 491), Color(255, 83, 66, 30),
                               win::amber);
     g.FillRectangle(&track, RectF(185, 491, 150, 4));
@@ -111,18 +111,18 @@ void Editor::paint(ZelDC* dc) {
         clipped(g, RectF(23, 57, 472, 2), -7, 8.5f,
                 [&] { win::drawHeader(g, 530, L"", L"", 0.8f); });
 
-        const double m = component->getParamNormalized(7);
-        const std::int32_t mode = displayedMeterMode(m);
+        const double m = component->getParamNormalized(layout::kMeterModeId);
+        const std::int32_t mode = meterModeOf(m);
         win::drawArcVUFace(g, kMeter);
         win::drawArcVUScale(g, kMeter,
                             mode == kMeterModeGainReduction ? kGainReductionMarks : kLevelMarks, 6);
         const std::optional<MeterReading> reading = component->readMeter();
-        const bool current = readingIsCurrent(reading, mode, steadyNowMs());
+        const bool current = readingIsCurrent(reading, mode, meterClockMs());
         const double v = current ? reading->valueDb : 0.0;
         win::drawArcVUNeedle(g, kMeter, needleAngle(current, mode, v));
         win::drawText(g,
                       mode == kMeterModeGainReduction ? L"GAIN REDUCTION"
-                      : m < 0.25                      ? L"INPUT"
+                      : mode == kMeterModeIn          ? L"INPUT"
                                                       : L"OUTPUT",
                       RectF(55, 285, 150, 20), 11, win::scaleColor, false, false);
         if (current) {
@@ -136,11 +136,15 @@ void Editor::paint(ZelDC* dc) {
                           false);
         }
 
-        const double m2 = component->getParamNormalized(7);
-        win::drawButton(g, RectF(112, 333, 80, 34), L"IN", win::ColorRole::cyan, m2 < 0.25);
+        // Read again: the buttons show the value as it stands after the meter was drawn.
+        const std::int32_t buttonMode =
+            meterModeOf(component->getParamNormalized(layout::kMeterModeId));
+        win::drawButton(g, RectF(112, 333, 80, 34), L"IN", win::ColorRole::cyan,
+                        buttonMode == kMeterModeIn);
         win::drawButton(g, RectF(220, 333, 80, 34), L"GR", win::ColorRole::cyan,
-                        m2 >= 0.25 && m2 < 0.75);
-        win::drawButton(g, RectF(328, 333, 80, 34), L"OUT", win::ColorRole::cyan, m2 >= 0.75);
+                        buttonMode == kMeterModeGainReduction);
+        win::drawButton(g, RectF(328, 333, 80, 34), L"OUT", win::ColorRole::cyan,
+                        buttonMode == kMeterModeOut);
 
         for (const layout::Knob& k : layout::knobs) {
             const bool large = k.large();
@@ -158,8 +162,9 @@ void Editor::paint(ZelDC* dc) {
 
         Pen separator(Color(255, 52, 57, 58), 1);
         g.DrawLine(&separator, 24, 578, 496, 578);
-        win::drawButton(g, RectF(60, 649, 80, 34), L"LO-FI", win::ColorRole::amber,
-                        component->getParamNormalized(3) >= 0.5);
+        win::drawButton(g, RectF(60, 649, 80, 34), trv::rowOf(trv::Parameter::loFi).caption,
+                        win::ColorRole::amber,
+                        component->getParamNormalized(layout::kLoFiId) >= 0.5);
         win::drawLock(g, 466, 666, detentsLocked, false);
     } // the Graphics pops what is still saved
 

@@ -1,14 +1,9 @@
 #include "MeterDisplay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace trv::vst3 {
-
-std::int32_t displayedMeterMode(double m) {
-    return m < 0.25 ? kMeterModeIn : m < 0.75 ? kMeterModeGainReduction : kMeterModeOut;
-}
 
 bool readingIsCurrent(const std::optional<MeterReading>& reading, std::int32_t displayedMode,
                       std::int64_t nowMs) {
@@ -32,11 +27,6 @@ double needleFraction(std::int32_t mode, double v) {
 
 double needleAngle(bool current, std::int32_t mode, double valueDb) {
     return current ? 210.0 + 120.0 * needleFraction(mode, valueDb) : 210.0;
-}
-
-std::int64_t steadyNowMs() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 1000000;
 }
 
 } // namespace trv::vst3

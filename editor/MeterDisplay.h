@@ -7,10 +7,6 @@
 
 namespace trv::vst3 {
 
-// The meter mode the panel shows for Meter Mode's normalized value: 0 In below 0.25, 1 Gain
-// Reduction below 0.75, 2 Out from there.
-std::int32_t displayedMeterMode(double meterModeValue);
-
 // A reading counts while it belongs to the shown mode, was written, and is at most 500 ms old.
 bool readingIsCurrent(const std::optional<MeterReading>& reading, std::int32_t displayedMode,
                       std::int64_t nowMs);
@@ -21,8 +17,5 @@ double needleFraction(std::int32_t mode, double valueDb);
 
 // 210 + 120 f degrees for a current reading; 210 (at rest) without one.
 double needleAngle(bool current, std::int32_t mode, double valueDb);
-
-// The steady clock in whole milliseconds, as the meter's writer stamps readings.
-std::int64_t steadyNowMs();
 
 } // namespace trv::vst3

@@ -1,25 +1,26 @@
 #include "ValueText.h"
 
-#include "Processor.h"
+#include "ParameterDisplay.h"
 
 #include <cwchar>
 
 namespace trv::vst3 {
 
+using trv::DisplayKind;
+
 std::wstring valueText(Steinberg::Vst::ParamID id, double value) {
+    const std::optional<std::size_t> slot = trv::slotOf(id);
+    const DisplayKind kind = slot ? trv::kParameterTable[*slot].display : DisplayKind::noText;
+    const double number = trv::displayedNumber(kind, value);
     wchar_t text[64];
-    switch (static_cast<trv::Parameter>(id)) {
-    case trv::Parameter::gain:
-        std::swprintf(text, 64, L"%.1f dB", trv::Processor::gainDecibels(value));
+    switch (kind) {
+    case DisplayKind::curvedGainDb:
+    case DisplayKind::bodyDb:
+    case DisplayKind::inputGainDb:
+        std::swprintf(text, 64, L"%.1f dB", number);
         break;
-    case trv::Parameter::inputGain:
-        std::swprintf(text, 64, L"%.1f dB", trv::Processor::inputDecibels(value));
-        break;
-    case trv::Parameter::body:
-        std::swprintf(text, 64, L"%.1f dB", trv::Processor::bodyDecibels(value));
-        break;
-    default: // Slay and Mix
-        std::swprintf(text, 64, L"%.0f%%", 100 * value);
+    default: // Slay and Mix, rounded to whole percent
+        std::swprintf(text, 64, L"%.0f%%", number);
         break;
     }
     return text;

@@ -67,42 +67,36 @@ tresult PLUGIN_API Component::initialize(FUnknown* context) {
     return kResultOk;
 }
 
+namespace {
+
+int32 hostFlags(std::uint32_t flags) {
+    int32 result = 0;
+    if (flags & trv::parameterFlags::automatable)
+        result |= ParameterInfo::kCanAutomate;
+    if (flags & trv::parameterFlags::list)
+        result |= ParameterInfo::kIsList;
+    if (flags & trv::parameterFlags::programChange)
+        result |= ParameterInfo::kIsProgramChange;
+    if (flags & trv::parameterFlags::bypass)
+        result |= ParameterInfo::kIsBypass;
+    return result;
+}
+
+} // namespace
+
 void Component::addParameters() {
-    constexpr int32 automate = ParameterInfo::kCanAutomate;
-    constexpr int32 list = ParameterInfo::kCanAutomate | ParameterInfo::kIsList;
-
-    parameters.addParameter(
-        new Vst::Parameter(u"Preset", kPresetId, nullptr, 0.0, 1, ParameterInfo::kIsProgramChange));
-    parameters.addParameter(
-        new Vst::Parameter(u"Bypass", kBypassId, nullptr, 0.0, 1, list | ParameterInfo::kIsBypass));
-
-    struct Row {
-        const char16_t* title;
-        ParamID id;
-        const char16_t* units;
-        double minPlain;
-        double maxPlain;
-        double defaultPlain;
-        int32 stepCount;
-        int32 flags;
-        DisplayKind kind;
-    };
-    // Note the units' spacing: Input Gain and Mix carry a leading space, the others none.
-    static constexpr Row kRows[] = {
-        {u"Gain", 0, u"dB", 0.0, 36.0, 28.326102850357103, 0, automate, curvedGainDb},
-        {u"Body", 1, u"dB", -10.0, 0.0, -1.7499043792117703, 0, automate, bodyDb},
-        {u"Slay", 2, u"%", 0.0, 100.0, 100.0, 0, automate, percentDecimal},
-        {u"LoFi", 3, nullptr, 0.0, 1.0, 0.0, 1, list, onOff},
-        {u"Module On", 4, nullptr, 0.0, 1.0, 0.0, 1, list, onOff},
-        {u"Mix", 5, u" %", 0.0, 100.0, 100.0, 0, automate, percentInteger},
-        {u"Input Gain", 6, u" dB", -96.0, 24.0, 0.0, 0, automate, inputGainDb},
-        {u"Meter Mode", 7, nullptr, 0.0, 2.0, 1.0, 0, automate, meterModeName},
-    };
-    for (const Row& row : kRows) {
+    for (const trv::ParameterRow& row : kParameterTable) {
+        const int32 flags = hostFlags(row.flags);
+        if (row.display == trv::DisplayKind::noText) {
+            // Plain 0..1 parameters: the plain default is the normalized one.
+            parameters.addParameter(new Vst::Parameter(
+                row.title, row.id, row.units, row.registeredDefault, row.stepCount, flags));
+            continue;
+        }
         auto* parameter =
             new LegacyRangeParameter(row.title, row.id, row.units, row.minPlain, row.maxPlain,
-                                     row.defaultPlain, row.stepCount, row.flags, kRootUnitId);
-        parameter->displayKind = row.kind;
+                                     row.registeredDefault, row.stepCount, flags, kRootUnitId);
+        parameter->displayKind = row.display;
         parameters.addParameter(parameter);
     }
 }

@@ -2,46 +2,14 @@
 // state into one reading in decibels, with its mode and a time stamp, for the editor to read.
 #include "Component.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-
 namespace trv::vst3 {
 
 using namespace Steinberg;
 
-namespace {
-
-constexpr double kLevelFloor = 0.000001; // -120 dB
-
-std::int64_t steadyMilliseconds() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::int64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 1000000);
-}
-
-} // namespace
-
 void Component::publishMeter() {
-    const std::uint32_t mode = processor.meterMode();
-    const double level = processor.state().levelMeter;
-    const double needle = processor.meterNeedle();
-    const bool bypassed = processorValues.load(*slotOf(kBypassId)) >= 0.5;
-    const bool moduleOn =
-        processorValues.load(*slotOf(static_cast<std::uint32_t>(trv::Parameter::moduleOn))) >= 0.5;
-
-    double value = 0.0;
-    int32 code = static_cast<int32>(mode);
-    if (mode == kMeterModeGainReduction) {
-        if (!bypassed && moduleOn && std::isfinite(needle))
-            value = 20.0 * std::max(needle, 0.0);
-    } else {
-        // The level is shown in bypass too, but as a reading of no mode.
-        value = 20.0 * std::log10(std::max(level, kLevelFloor));
-        if (bypassed)
-            code = kMeterModeNone;
-    }
-    const std::int64_t time = steadyMilliseconds();
+    const double value = processor.meterDecibels();
+    const int32 code = processor.meterReadingMode();
+    const std::int64_t time = meterClockMs();
 
     sequence::beginWrite(meterSequence);
     __atomic_store(&meterValueDb, &value, __ATOMIC_RELAXED);

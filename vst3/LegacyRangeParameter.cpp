@@ -2,6 +2,7 @@
 
 #include "RuntimeValues.h"
 
+#include "ParameterDisplay.h"
 #include "Processor.h"
 #include "pluginterfaces/base/ustring.h"
 
@@ -13,6 +14,7 @@ namespace trv::vst3 {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using trv::DisplayKind;
 
 namespace {
 
@@ -49,27 +51,21 @@ void LegacyRangeParameter::toString(ParamValue normalized, String128 out) const 
     const double x = clampStored(normalized);
     char text[kAsciiSize] = {};
     switch (displayKind) {
-    case curvedGainDb:
-        std::snprintf(text, sizeof text, "%.1f", trv::Processor::gainDecibels(x));
+    case DisplayKind::curvedGainDb:
+    case DisplayKind::bodyDb:
+    case DisplayKind::percentDecimal:
+    case DisplayKind::inputGainDb:
+        std::snprintf(text, sizeof text, "%.1f", trv::displayedNumber(displayKind, x));
         break;
-    case bodyDb:
-        std::snprintf(text, sizeof text, "%.1f", trv::Processor::bodyDecibels(x));
+    case DisplayKind::percentInteger:
+        std::snprintf(text, sizeof text, "%d",
+                      static_cast<int>(trv::displayedNumber(displayKind, x)));
         break;
-    case percentDecimal:
-        std::snprintf(text, sizeof text, "%.1f", 100.0 * x);
-        break;
-    case percentInteger:
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(100.0 * x));
-        break;
-    case inputGainDb:
-        std::snprintf(text, sizeof text, "%.1f", trv::Processor::inputDecibels(x));
-        break;
-    case onOff:
+    case DisplayKind::onOff:
         std::snprintf(text, sizeof text, "%s", x >= 0.5 ? "on" : "off");
         break;
-    case meterModeName:
-        std::snprintf(text, sizeof text, "%s",
-                      x < 0.25 ? "In" : (x < 0.75 ? "Gain Reduction" : "Out"));
+    case DisplayKind::meterModeName:
+        std::snprintf(text, sizeof text, "%s", trv::meterModeName(trv::meterModeOf(x)));
         break;
     default:
         break;
@@ -78,9 +74,9 @@ void LegacyRangeParameter::toString(ParamValue normalized, String128 out) const 
 }
 
 bool LegacyRangeParameter::fromString(const TChar* text, ParamValue& normalized) const {
-    if (displayKind == meterModeName || !text)
+    if (displayKind == DisplayKind::meterModeName || !text)
         return false;
-    if (displayKind == onOff) {
+    if (displayKind == DisplayKind::onOff) {
         char word[kAsciiSize];
         toLowerAscii(text, word);
         if (std::strcmp(word, "on") == 0 || std::strcmp(word, "off") == 0) {
@@ -92,8 +88,9 @@ bool LegacyRangeParameter::fromString(const TChar* text, ParamValue& normalized)
     if (!scanNumber(text, number))
         return false;
     // Gain reads along its display curve, so that a displayed text typed back gives its value.
-    normalized = clampStored(displayKind == curvedGainDb ? trv::Processor::gainNormalized(number)
-                                                         : toNormalized(number));
+    normalized = clampStored(displayKind == DisplayKind::curvedGainDb
+                                 ? trv::Processor::gainNormalized(number)
+                                 : toNormalized(number));
     return true;
 }
 

@@ -1,19 +1,9 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "public.sdk/source/vst/vstparameters.h"
 
 namespace trv::vst3 {
-
-// How a parameter's value is shown to and read from the user.
-enum DisplayKind : Steinberg::int32 {
-    curvedGainDb = 0,
-    bodyDb = 1,
-    percentDecimal = 2,
-    percentInteger = 3,
-    inputGainDb = 4,
-    onOff = 5,
-    meterModeName = 6,
-};
 
 // A range parameter whose text follows its display kind; range, conversions and type name are
 // RangeParameter's. Texts carry no units: hosts show the parameter's units beside them.
@@ -28,7 +18,7 @@ public:
     bool fromString(const Steinberg::Vst::TChar* text,
                     Steinberg::Vst::ParamValue& normalized) const override;
 
-    Steinberg::int32 displayKind = curvedGainDb;
+    trv::DisplayKind displayKind = trv::DisplayKind::curvedGainDb;
 };
 
 } // namespace trv::vst3

@@ -1,29 +1,25 @@
 #pragma once
 
+#include "ParameterTable.h"
+
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace trv::vst3 {
 
-// Parameter IDs that are not processor parameters; the others equal trv::Parameter values.
-constexpr std::uint32_t kPresetId = 0x70727374; // 'prst'
-constexpr std::uint32_t kBypassId = 0x62706173; // 'bpas'
+using trv::kPresetId;
+constexpr std::uint32_t kBypassId = idOf(trv::Parameter::bypass);
 
-constexpr std::size_t kSlotCount = 10;
+constexpr std::size_t kSlotCount = kParameterCount;
 
 // The parameter ID of each slot, in slot order; this order is also the parameter table's.
-constexpr std::uint32_t kSlotIds[kSlotCount] = {kPresetId, kBypassId, 0, 1, 2, 3, 4, 5, 6, 7};
+inline constexpr const std::array<std::uint32_t, kSlotCount>& kSlotIds = kParameterIds;
 
-// Slot of a parameter ID, or nothing for an ID that is not one of the ten.
-constexpr std::optional<std::size_t> slotOf(std::uint32_t id) {
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        if (kSlotIds[slot] == id)
-            return slot;
-    }
-    return std::nullopt;
-}
+using trv::slotOf;
 
 // A normalized value as it is stored: non-finite becomes 0, the rest is limited to [0, 1].
 inline double clampStored(double value) {
@@ -68,18 +64,15 @@ private:
         &RuntimeValues::meterMode};
 };
 
+namespace detail {
+template <std::size_t... Slot>
+constexpr RuntimeValues runtimeDefaults(std::index_sequence<Slot...>) {
+    return {kParameterTable[Slot].runtimeDefault...};
+}
+} // namespace detail
+
 // The values a new component starts with, and the editor's reset values.
-constexpr RuntimeValues kRuntimeDefaults = {
-    0.0,                // preset
-    0.0,                // bypass
-    0.7868361902876972, // gain: 27 dB of drive
-    0.8250095620788229, // body: about -1.75 dB
-    1.0,                // slay
-    0.0,                // loFi
-    1.0,                // moduleOn: on, although its registered default is off
-    1.0,                // mix
-    0.8,                // inputGain: 0 dB
-    0.5,                // meterMode: gain reduction
-};
+constexpr RuntimeValues kRuntimeDefaults =
+    detail::runtimeDefaults(std::make_index_sequence<kSlotCount>{});
 
 } // namespace trv::vst3

@@ -56,9 +56,9 @@ TEST(MeterDisplayTest, NeedleFollowsTheMarksAndRestsWithoutACurrentReading) {
     EXPECT_FALSE(readingIsCurrent(fresh, kMeterModeGainReduction, 1000)); // another mode
     EXPECT_FALSE(readingIsCurrent(MeterReading{-6, kMeterModeIn, 0}, kMeterModeIn, 10));
     EXPECT_FALSE(readingIsCurrent(std::nullopt, kMeterModeIn, 10));
-    EXPECT_EQ(displayedMeterMode(0.2499), kMeterModeIn);
-    EXPECT_EQ(displayedMeterMode(0.25), kMeterModeGainReduction);
-    EXPECT_EQ(displayedMeterMode(0.75), kMeterModeOut);
+    EXPECT_EQ(meterModeOf(0.2499), kMeterModeIn);
+    EXPECT_EQ(meterModeOf(0.25), kMeterModeGainReduction);
+    EXPECT_EQ(meterModeOf(0.75), kMeterModeOut);
 }
 
 class EditorPaint : public EditorTest {
@@ -90,12 +90,12 @@ TEST_F(EditorPaint, TheNeedleRestsWithoutAReadingAndFollowsACurrentOne) {
     EXPECT_TRUE(needleAt(210));
     EXPECT_FALSE(needleAt(246));
 
-    ComponentTestAccess::publishMeter(*component(), -6, kMeterModeIn, steadyNowMs());
+    ComponentTestAccess::publishMeter(*component(), -6, kMeterModeIn, meterClockMs());
     repaint();
     EXPECT_TRUE(needleAt(246));
     EXPECT_FALSE(needleAt(210));
 
-    ComponentTestAccess::publishMeter(*component(), -6, kMeterModeIn, steadyNowMs() - 600);
+    ComponentTestAccess::publishMeter(*component(), -6, kMeterModeIn, meterClockMs() - 600);
     repaint();
     EXPECT_TRUE(needleAt(210)); // stale
 }
@@ -104,7 +104,7 @@ TEST_F(EditorPaint, AModeButtonLightsAtOnceWhileTheNeedleWaitsForTheProcessor) {
     repaint();
     EXPECT_TRUE(lit(228, 338));  // GR, the default mode
     EXPECT_FALSE(lit(120, 338)); // IN
-    ComponentTestAccess::publishMeter(*component(), 6, kMeterModeGainReduction, steadyNowMs());
+    ComponentTestAccess::publishMeter(*component(), 6, kMeterModeGainReduction, meterClockMs());
     click(150, 350); // IN
     repaint();
     EXPECT_TRUE(lit(120, 338));

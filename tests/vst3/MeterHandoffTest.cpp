@@ -14,7 +14,8 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr ParamID kModuleOn = 4, kMeterMode = 7;
+constexpr ParamID kModuleOn = idOf(trv::Parameter::moduleOn),
+                  kMeterMode = idOf(trv::Parameter::meterMode);
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -21,8 +21,10 @@ using namespace Steinberg::Vst;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr ParamID kGain = 0, kBody = 1, kSlay = 2, kLoFi = 3, kModuleOn = 4, kMix = 5,
-                  kInputGain = 6, kMeterMode = 7;
+constexpr ParamID kGain = idOf(Parameter::gain), kBody = idOf(Parameter::body),
+                  kSlay = idOf(Parameter::slay), kLoFi = idOf(Parameter::loFi),
+                  kModuleOn = idOf(Parameter::moduleOn), kMix = idOf(Parameter::mix),
+                  kInputGain = idOf(Parameter::inputGain), kMeterMode = idOf(Parameter::meterMode);
 
 class ParameterText : public ::testing::Test {
 protected:
@@ -229,7 +231,7 @@ TEST_F(ParameterText, DisplayedTextReadsBackWithinItsRounding) {
 // through its plain range.
 TEST(LegacyRangeParameter, AnUnknownKindShowsNothing) {
     LegacyRangeParameter parameter(u"Test", 9, nullptr, -10.0, 10.0, 0.0);
-    parameter.displayKind = 7;
+    parameter.displayKind = static_cast<trv::DisplayKind>(7);
     String128 text = {u'x', u'y', 0};
     parameter.toString(0.5, text);
     EXPECT_EQ(text[0], 0);
