@@ -1,4 +1,4 @@
-#include "Editor.h"
+#include "trv/editor/Editor.h"
 #include "EditorView.h"
 #include "SharedViewService.h"
 
@@ -24,11 +24,11 @@ const ViewRect kInitialRect{0, 0, layout::kInitialWidth, layout::kInitialHeight}
 
 } // namespace
 
-IPlugView* createEditor(Component* component) {
+IPlugView* createEditor(EditorHost* component) {
     return component ? new Editor(component) : nullptr;
 }
 
-Editor::Editor(Component* c) : CPluginView(&kInitialRect), component(c) {}
+Editor::Editor(EditorHost* c) : CPluginView(&kInitialRect), component(c) {}
 
 Editor::~Editor() {
     removed();
@@ -49,7 +49,7 @@ tresult PLUGIN_API Editor::isPlatformTypeSupported(FIDString type) {
 Linux::IRunLoop* Editor::findRunLoop() {
     // The frame's loop first; else the one the host gave the component at initialize.
     for (FUnknown* source :
-         {static_cast<FUnknown*>(plugFrame.get()), component->getHostContext()}) {
+         {static_cast<FUnknown*>(plugFrame.get()), component->editorHostContext()}) {
         if (!source)
             continue;
         Linux::IRunLoop* loop = nullptr;

@@ -143,7 +143,7 @@ void Editor::down(float x, float y, bool reset) {
     if (id == layout::kNoEdit)
         return;
     if (reset)
-        return one(id, kRuntimeDefaults.load(*slotOf(id)));
+        return one(id, kParameterTable[*slotOf(id)].runtimeDefault);
 
     endGesture();
     editingId = id;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EditorHeadless.h"
 #include "EditorLayout.h"
 
-#include "Component.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/common/pluginview.h"
+#include "trv/editor/EditorHeadless.h"
+#include "trv/editor/EditorHost.h"
 #include "zel/design/ManualDetent.h"
 #include "zel/native_bridge/WindowTypes.h"
 
@@ -25,7 +25,7 @@ public:
     using ParamID = Steinberg::Vst::ParamID;
     using tresult = Steinberg::tresult;
 
-    explicit Editor(Component* component);
+    explicit Editor(EditorHost* component);
     ~Editor() override;
 
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -48,7 +48,7 @@ public:
     void set(ParamID id, double value);
     void one(ParamID id, double value);
 
-    Steinberg::IPtr<Component> component;
+    Steinberg::IPtr<EditorHost> component;
     ZelWindow* window = nullptr;
     void* instance = nullptr;
     double scale = layout::kInitialScale;

@@ -1,7 +1,7 @@
 #include "Component.h"
 
-#include "Editor.h"
 #include "LegacyRangeParameter.h"
+#include "trv/editor/Editor.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 

@@ -6,6 +6,7 @@
 
 #include "Processor.h"
 #include "public.sdk/source/vst/vstsinglecomponenteffect.h"
+#include "trv/editor/EditorHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace trv::vst3 {
 // start of the next process() call, before that block's parameter changes, or in
 // setupProcessing() when that comes first. The audio thread therefore never meets a lock or a
 // half-written state, and the processor is only ever touched by one thread at a time.
-class Component : public Steinberg::Vst::SingleComponentEffect {
+class Component : public Steinberg::Vst::SingleComponentEffect, public EditorHost {
 public:
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
@@ -47,6 +48,10 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override { return 0; }
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
+    // FUnknown, for both the SDK's interfaces and the editor's
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+
     // IEditController
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
@@ -68,7 +73,15 @@ public:
 
     // The last published meter reading, for the editor on the main thread: up to three attempts
     // to copy it between two writes; nothing when every attempt overlapped a write.
-    std::optional<MeterReading> readMeter() const;
+    std::optional<MeterReading> readMeter() const override;
+
+    // EditorHost: the edit gestures go to the host through the component handler.
+    tresult beginEdit(ParamID id) override { return SingleComponentEffect::beginEdit(id); }
+    tresult performEdit(ParamID id, ParamValue value) override {
+        return SingleComponentEffect::performEdit(id, value);
+    }
+    tresult endEdit(ParamID id) override { return SingleComponentEffect::endEdit(id); }
+    Steinberg::FUnknown* editorHostContext() const override { return getHostContext(); }
 
     // Stores a clamped value in both value copies and forwards it to the processor.
     void applyParameter(Steinberg::uint32 id, double value);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ComponentDriver.h"
-#include "EditorHeadless.h"
+#include "trv/editor/EditorHeadless.h"
 #include "RecordingHandler.h"
 
 #include "pluginterfaces/gui/iplugview.h"

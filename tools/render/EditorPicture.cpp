@@ -1,6 +1,6 @@
 #include "EditorPicture.h"
 
-#include "EditorHeadless.h"
+#include "trv/editor/EditorHeadless.h"
 #include "FileReplacement.h"
 #include "PluginInstance.h"
 
