@@ -89,12 +89,13 @@ tresult PLUGIN_API Editor::attachToView(void* view) {
 
 tresult Editor::open(void* parent) {
     WNDCLASSW wc{};
-    wc.style = 1;
+    wc.style = 0; // class styles are not kept by the window layer
     wc.lpfnWndProc = &Editor::proc;
     wc.hInstance = instance;
     wc.lpszClassName = layout::kClassName;
     RegisterClassW(&wc); // another editor's registration serves as well
-    ZelWindow* made = CreateWindowExW(0, layout::kClassName, layout::kTitleLocked, 11, 0, 0,
+    // Window styles are ignored by the window layer: the window is a visible child of `parent`.
+    ZelWindow* made = CreateWindowExW(0, layout::kClassName, layout::kTitleLocked, 0, 0, 0,
                                       rect.right - rect.left, rect.bottom - rect.top,
                                       static_cast<ZelWindow*>(parent), nullptr, instance, this);
     if (!made) {
@@ -134,7 +135,7 @@ void Editor::applyRect(const ViewRect& r) {
     const int width = r.right - r.left, height = r.bottom - r.top;
     scale = std::min(width / layout::kBaseWidth, height / layout::kBaseHeight);
     if (window) {
-        SetWindowPos(window, nullptr, 0, 0, width, height, 3);
+        SetWindowPos(window, nullptr, 0, 0, width, height, 0); // flags are ignored: size only
         InvalidateRect(window, nullptr, 0);
     }
 }

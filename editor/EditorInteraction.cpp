@@ -132,12 +132,10 @@ void Editor::down(float x, float y, bool reset) {
         one(layout::kLoFiId, component->getParamNormalized(layout::kLoFiId) < 0.5 ? 1.0 : 0.0);
         return;
     }
-    if (layout::kInArea.contains(x, y))
-        return one(layout::kMeterModeId, 0.0);
-    if (layout::kGrArea.contains(x, y))
-        return one(layout::kMeterModeId, 0.5);
-    if (layout::kOutArea.contains(x, y))
-        return one(layout::kMeterModeId, 1.0);
+    for (const layout::ModeButton& button : layout::kModeButtons) {
+        if (button.area.contains(x, y))
+            return one(layout::kMeterModeId, button.value);
+    }
 
     const ParamID id = controlAt(x, y);
     if (id == layout::kNoEdit)

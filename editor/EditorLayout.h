@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterMode.h"
 #include "ParameterTable.h"
 #include "zel/design/ColorRole.h"
 
@@ -44,12 +45,14 @@ constexpr Knob knobs[4] = {
     knobOf(trv::Parameter::mix, 398, 666, 112, zel::design::win::ColorRole::amber),
 };
 
-// Hit rectangles: x from `left` up to `right`, y from `top` up to `bottom`.
+// Rectangles that are drawn and hit: x from `left` up to `right`, y from `top` up to `bottom`.
 struct Area {
     float left, top, right, bottom;
     bool contains(float x, float y) const {
         return x >= left && x < right && y >= top && y < bottom;
     }
+    constexpr float width() const { return right - left; }
+    constexpr float height() const { return bottom - top; }
 };
 
 constexpr Area knobArea(const Knob& k) {
@@ -60,14 +63,29 @@ constexpr Area knobArea(const Knob& k) {
 constexpr Steinberg::Vst::ParamID kBodyId = idOf(trv::Parameter::body);
 constexpr Steinberg::Vst::ParamID kLoFiId = idOf(trv::Parameter::loFi);
 constexpr Steinberg::Vst::ParamID kMeterModeId = idOf(trv::Parameter::meterMode);
+// The Body slider: its hit area, and the track the thumb's centre runs along.
 constexpr Area kBodyArea{177, 474, 343, 514};
 constexpr float kTrackLeft = 185;
 constexpr float kTrackLength = 150;
+constexpr float kTrackTop = 491;
+constexpr float kTrackThickness = 4;
 
+// The lock's drawing starts at its area's top left corner.
 constexpr Area kLockArea{466, 666, 497, 703};
 constexpr Area kLoFiArea{60, 649, 140, 683};
-constexpr Area kInArea{112, 333, 192, 367};
-constexpr Area kGrArea{220, 333, 300, 367};
-constexpr Area kOutArea{328, 333, 408, 367};
+
+// A meter mode button: its area, label, the mode it shows lit and the value a click sets.
+struct ModeButton {
+    Area area;
+    const wchar_t* label;
+    std::int32_t mode;
+    double value;
+};
+
+constexpr ModeButton kModeButtons[3] = {
+    {{112, 333, 192, 367}, L"IN", trv::kMeterModeIn, 0.0},
+    {{220, 333, 300, 367}, L"GR", trv::kMeterModeGainReduction, 0.5},
+    {{328, 333, 408, 367}, L"OUT", trv::kMeterModeOut, 1.0},
+};
 
 } // namespace trv::vst3::layout

@@ -60,14 +60,75 @@ void drawValue(Graphics& g, Steinberg::Vst::ParamID id, double value, const Rect
     win::drawText(g, valueText(id, value).c_str(), rect, kValueSize, win::valueColor, true, false);
 }
 
+RectF rectOf(const layout::Area& a) {
+    return RectF(a.left, a.top, a.width(), a.height());
+}
+
+// The monogram, the maker line and the title, with the rule under them.
+void drawHeaderSection(Graphics& g) {
+    clipped(g, RectF(20, 10, 84, 35), -15, 6, [&] { win::drawHeader(g, 1000, L"", L"", 0.8f); });
+    win::drawText(g, L"ZELVANE AUDIO", RectF(105, 20, 115, 18), 10, win::scaleColor, false, false);
+    drawTitle(g);
+    clipped(g, RectF(23, 57, 472, 2), -7, 8.5f, [&] { win::drawHeader(g, 530, L"", L"", 0.8f); });
+}
+
+// The arc meter with its scale, needle, caption and readout for the mode shown.
+void drawMeterSection(Graphics& g, std::int32_t mode, const std::optional<MeterReading>& reading) {
+    win::drawArcVUFace(g, kMeter);
+    win::drawArcVUScale(g, kMeter,
+                        mode == kMeterModeGainReduction ? kGainReductionMarks : kLevelMarks, 6);
+    const bool current = readingIsCurrent(reading, mode, meterClockMs());
+    const double v = current ? reading->valueDb : 0.0;
+    win::drawArcVUNeedle(g, kMeter, needleAngle(current, mode, v));
+    win::drawText(g,
+                  mode == kMeterModeGainReduction ? L"GAIN REDUCTION"
+                  : mode == kMeterModeIn          ? L"INPUT"
+                                                  : L"OUTPUT",
+                  RectF(55, 285, 150, 20), 11, win::scaleColor, false, false);
+    if (current) {
+        // No negative zero: magnitudes below 0.05 read 0.0.
+        const double shown = std::isfinite(v) && std::fabs(v) >= 0.05 ? v : 0.0;
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.1f dB", shown);
+        win::drawText(g, text, RectF(327, 278, 140, 32), 24, win::labelColor, true, false);
+    } else {
+        win::drawText(g, L"\u2014 dB", RectF(327, 278, 140, 32), 24, win::labelColor, true, false);
+    }
+}
+
+void drawModeButtons(Graphics& g, std::int32_t mode) {
+    for (const layout::ModeButton& button : layout::kModeButtons) {
+        win::drawButton(g, rectOf(button.area), button.label, win::ColorRole::cyan,
+                        button.mode == mode);
+    }
+}
+
+void drawKnobs(Graphics& g, EditorHost& host) {
+    for (const layout::Knob& k : layout::knobs) {
+        const bool large = k.large();
+        const float half = large ? 80 : 66;  // caption box half width
+        const float above = large ? 85 : 71; // caption box top above the centre
+        win::drawText(g, k.caption, RectF(k.centreX - half, k.centreY - above, 2 * half, 24),
+                      kCaptionSize, win::labelColor, false, false);
+        const double value = host.getParamNormalized(k.id);
+        win::drawKnob(g, k.centreX, k.centreY, k.radius(), value, k.role, large);
+        const RectF valueRect = large ? RectF(k.centreX - 84, k.centreY + 65, 168, 25)
+                                      : RectF(k.centreX - 70, k.centreY + 51, 140, 25);
+        drawValue(g, k.id, value, valueRect);
+    }
+}
+
 void drawBodySlider(Graphics& g, double b) {
     win::drawText(g, trv::rowOf(trv::Parameter::body).caption, RectF(180, 437, 160, 24),
                   kCaptionSize, win::labelColor, false, false);
-    LinearGradientBrush track(PointF(185, 491), PointF(335, 491), Color(255, 83, 66, 30),
+    constexpr float trackRight = layout::kTrackLeft + layout::kTrackLength;
+    LinearGradientBrush track(PointF(layout::kTrackLeft, layout::kTrackTop),
+                              PointF(trackRight, layout::kTrackTop), Color(255, 83, 66, 30),
                               win::amber);
-    g.FillRectangle(&track, RectF(185, 491, 150, 4));
+    g.FillRectangle(&track, RectF(layout::kTrackLeft, layout::kTrackTop, layout::kTrackLength,
+                                  layout::kTrackThickness));
 
-    const float t = static_cast<float>(185 + 150 * b - 12.5);
+    const float t = static_cast<float>(layout::kTrackLeft + layout::kTrackLength * b - 12.5);
     GraphicsPath thumb;
     thumb.AddArc(t, 478, 6, 6, 180, 90);
     thumb.AddArc(t + 19, 478, 6, 6, 270, 90);
@@ -80,6 +141,15 @@ void drawBodySlider(Graphics& g, double b) {
     Pen edge(Color(255, 105, 112, 113), 1);
     g.DrawPath(&edge, &thumb);
     drawValue(g, layout::kBodyId, b, RectF(180, 537, 160, 25));
+}
+
+// The separator, the LO-FI button and the lock.
+void drawFooter(Graphics& g, bool loFiOn, bool detentsLocked) {
+    Pen separator(Color(255, 52, 57, 58), 1);
+    g.DrawLine(&separator, 24, 578, 496, 578);
+    win::drawButton(g, rectOf(layout::kLoFiArea), trv::rowOf(trv::Parameter::loFi).caption,
+                    win::ColorRole::amber, loFiOn);
+    win::drawLock(g, layout::kLockArea.left, layout::kLockArea.top, detentsLocked, false);
 }
 
 } // namespace
@@ -102,70 +172,15 @@ void Editor::paint(ZelDC* dc) {
         const float s = static_cast<float>(scale);
         g.ScaleTransform(s, s);
 
-        win::drawSurface(g, 520, 764);
-        clipped(g, RectF(20, 10, 84, 35), -15, 6,
-                [&] { win::drawHeader(g, 1000, L"", L"", 0.8f); });
-        win::drawText(g, L"ZELVANE AUDIO", RectF(105, 20, 115, 18), 10, win::scaleColor, false,
-                      false);
-        drawTitle(g);
-        clipped(g, RectF(23, 57, 472, 2), -7, 8.5f,
-                [&] { win::drawHeader(g, 530, L"", L"", 0.8f); });
-
-        const double m = component->getParamNormalized(layout::kMeterModeId);
-        const std::int32_t mode = meterModeOf(m);
-        win::drawArcVUFace(g, kMeter);
-        win::drawArcVUScale(g, kMeter,
-                            mode == kMeterModeGainReduction ? kGainReductionMarks : kLevelMarks, 6);
-        const std::optional<MeterReading> reading = component->readMeter();
-        const bool current = readingIsCurrent(reading, mode, meterClockMs());
-        const double v = current ? reading->valueDb : 0.0;
-        win::drawArcVUNeedle(g, kMeter, needleAngle(current, mode, v));
-        win::drawText(g,
-                      mode == kMeterModeGainReduction ? L"GAIN REDUCTION"
-                      : mode == kMeterModeIn          ? L"INPUT"
-                                                      : L"OUTPUT",
-                      RectF(55, 285, 150, 20), 11, win::scaleColor, false, false);
-        if (current) {
-            // No negative zero: magnitudes below 0.05 read 0.0.
-            const double shown = std::isfinite(v) && std::fabs(v) >= 0.05 ? v : 0.0;
-            wchar_t text[64];
-            std::swprintf(text, 64, L"%.1f dB", shown);
-            win::drawText(g, text, RectF(327, 278, 140, 32), 24, win::labelColor, true, false);
-        } else {
-            win::drawText(g, L"\u2014 dB", RectF(327, 278, 140, 32), 24, win::labelColor, true,
-                          false);
-        }
-
+        win::drawSurface(g, layout::kBaseWidth, layout::kBaseHeight);
+        drawHeaderSection(g);
+        drawMeterSection(g, meterModeOf(component->getParamNormalized(layout::kMeterModeId)),
+                         component->readMeter());
         // Read again: the buttons show the value as it stands after the meter was drawn.
-        const std::int32_t buttonMode =
-            meterModeOf(component->getParamNormalized(layout::kMeterModeId));
-        win::drawButton(g, RectF(112, 333, 80, 34), L"IN", win::ColorRole::cyan,
-                        buttonMode == kMeterModeIn);
-        win::drawButton(g, RectF(220, 333, 80, 34), L"GR", win::ColorRole::cyan,
-                        buttonMode == kMeterModeGainReduction);
-        win::drawButton(g, RectF(328, 333, 80, 34), L"OUT", win::ColorRole::cyan,
-                        buttonMode == kMeterModeOut);
-
-        for (const layout::Knob& k : layout::knobs) {
-            const bool large = k.large();
-            const float half = large ? 80 : 66;  // caption box half width
-            const float above = large ? 85 : 71; // caption box top above the centre
-            win::drawText(g, k.caption, RectF(k.centreX - half, k.centreY - above, 2 * half, 24),
-                          kCaptionSize, win::labelColor, false, false);
-            const double value = component->getParamNormalized(k.id);
-            win::drawKnob(g, k.centreX, k.centreY, k.radius(), value, k.role, large);
-            const RectF valueRect = large ? RectF(k.centreX - 84, k.centreY + 65, 168, 25)
-                                          : RectF(k.centreX - 70, k.centreY + 51, 140, 25);
-            drawValue(g, k.id, value, valueRect);
-        }
+        drawModeButtons(g, meterModeOf(component->getParamNormalized(layout::kMeterModeId)));
+        drawKnobs(g, *component);
         drawBodySlider(g, component->getParamNormalized(layout::kBodyId));
-
-        Pen separator(Color(255, 52, 57, 58), 1);
-        g.DrawLine(&separator, 24, 578, 496, 578);
-        win::drawButton(g, RectF(60, 649, 80, 34), trv::rowOf(trv::Parameter::loFi).caption,
-                        win::ColorRole::amber,
-                        component->getParamNormalized(layout::kLoFiId) >= 0.5);
-        win::drawLock(g, 466, 666, detentsLocked, false);
+        drawFooter(g, component->getParamNormalized(layout::kLoFiId) >= 0.5, detentsLocked);
     } // the Graphics pops what is still saved
 
     if (zel::platform::Context* target = ZelContext(dc)) {
