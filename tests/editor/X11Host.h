@@ -79,8 +79,10 @@ private:
     int mistakes_ = 0;
 };
 
-// A top-level window of the host at (x, y), white where nothing covers it, mapped.
-xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height);
+// A window of the host at (x, y) in `parent` (0: a top-level window), white where nothing
+// covers it, mapped.
+xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height,
+                              xcb_window_t parent = 0);
 void moveHostWindow(XTestInput& input, xcb_window_t window, int x, int y);
 // The child windows of `window`, bottom first.
 std::vector<xcb_window_t> childWindows(XTestInput& input, xcb_window_t window);
