@@ -3,17 +3,14 @@
 // it set last, never from the older value read back.
 #include "EditorFixture.h"
 
+#include "AudioThread.h"
 #include "EchoingHandler.h"
 
 #include "zel/design/ManualDetent.h"
 #include "zel/platform/Event.h"
 
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace Steinberg;
 using zel::design::ManualDetent;
@@ -26,57 +23,6 @@ constexpr float kLockX = 480, kLockY = 680;
 constexpr float kGainX = 420, kGainY = 472;
 constexpr double kStart = 0.2213; // no step lands on a rounding boundary of the grid
 constexpr int kSteps = 100;
-
-// Blocks run all the time; a delivered value goes into the next block, and the delivering
-// thread waits until that block has run (the echo is late, but never later than one step).
-class AudioThread {
-public:
-    explicit AudioThread(ComponentDriver& driver) : thread_([this, &driver] { run(driver); }) {}
-    ~AudioThread() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        thread_.join();
-    }
-
-    void deliver(Vst::ParamID id, double value) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        queued_.emplace_back(id, value);
-        const long mine = ++sent_;
-        applied_.wait(lock, [&] { return delivered_ >= mine; });
-    }
-
-private:
-    void run(ComponentDriver& driver) {
-        for (;;) {
-            std::deque<std::pair<Vst::ParamID, double>> taken;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stop_)
-                    return;
-                taken.swap(queued_);
-            }
-            for (const auto& [id, value] : taken)
-                driver.queue(id, value);
-            driver.run(32);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                delivered_ += static_cast<long>(taken.size());
-            }
-            applied_.notify_all();
-            std::this_thread::yield();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable applied_;
-    std::deque<std::pair<Vst::ParamID, double>> queued_;
-    long sent_ = 0;
-    long delivered_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
-};
 
 class EditorWithEchoingHost : public EditorTest {
 protected:
@@ -145,7 +91,12 @@ TEST_F(EditorWithEchoingHost, DragsContinueFromTheirOwnValueWhenTheAudioThreadEc
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         std::vector<double> performed;
-        auto audio = std::make_unique<AudioThread>(*driver);
+        // The echo is late, but never later than one step.
+        auto audio = std::make_unique<AudioThread>([&](const AudioThread::Changes& changes) {
+            for (const auto& [id, value] : changes)
+                driver->queue(id, value);
+            driver->run(32);
+        });
         auto echo = owned(
             new EchoingHandler([&](Vst::ParamID id, double value) { audio->deliver(id, value); }));
         component()->setComponentHandler(echo);

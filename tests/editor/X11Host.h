@@ -30,10 +30,11 @@ public:
     explicit X11Host(TestRunLoop& loop);
     ~X11Host() override;
 
-    // This host keeps its windows' size.
-    tresult PLUGIN_API resizeView(Steinberg::IPlugView*, Steinberg::ViewRect*) override {
-        return Steinberg::kResultFalse;
+    // This host keeps its windows' size, unless a test handles the request in `resize`.
+    tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* rect) override {
+        return resize ? resize(view, rect) : Steinberg::kResultFalse;
     }
+    std::function<tresult(Steinberg::IPlugView*, Steinberg::ViewRect*)> resize;
 
     tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                             Steinberg::Linux::FileDescriptor fd) override;
