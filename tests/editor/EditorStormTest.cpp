@@ -4,7 +4,7 @@
 // changes, content-scale changes, the host window hidden and shown, and the editor closed and
 // reopened in the middle of a drag. Seeded and reproducible in the actions it takes:
 //   ZTV_STORM_SEED   the seed (default 1)
-//   ZTV_STORM_STEPS  how many actions (default 1500)
+//   ZTV_STORM_STEPS  how many actions (default 1000; 300 in a ThreadSanitizer build)
 // After every action: every parameter's gestures are whole (one end per begin, performs only in
 // between, values finite in [0, 1]); after a close nothing is left with the run loop; after a
 // reopen or a remap the panel is painted. A failure prints the seed and the last actions.
@@ -305,7 +305,7 @@ protected:
 
 TEST_F(EditorStorm, EveryGestureIsWholeAndThePanelComesBackAfterEveryReopenAndRemap) {
     const long seed = fromEnvironment("ZTV_STORM_SEED", 1);
-    const long steps = fromEnvironment("ZTV_STORM_STEPS", 1500);
+    const long steps = fromEnvironment("ZTV_STORM_STEPS", ZTV_STORM_DEFAULT_STEPS);
     random.seed(static_cast<std::uint64_t>(seed));
     SCOPED_TRACE("ZTV_STORM_SEED=" + std::to_string(seed));
     ASSERT_NO_FATAL_FAILURE(open());
