@@ -4,7 +4,8 @@
 // changes, content-scale changes, the host window hidden and shown, and the editor closed and
 // reopened in the middle of a drag. Seeded and reproducible in the actions it takes:
 //   ZTV_STORM_SEED   the seed (default 1)
-//   ZTV_STORM_STEPS  how many actions (default 1000; 300 in a ThreadSanitizer build)
+//   ZTV_STORM_STEPS  how many actions (default 1000; 500 under AddressSanitizer, 300 under
+//                    ThreadSanitizer)
 // After every action: every parameter's gestures are whole (one end per begin, performs only in
 // between, values finite in [0, 1]); after a close nothing is left with the run loop; after a
 // reopen or a remap the panel is painted. A failure prints the seed and the last actions.
@@ -165,17 +166,21 @@ protected:
         host->runUntil([] { return false; }, 0.003);
     }
 
-    // Somewhere on a control (knobs, slider, buttons), anywhere in the panel, or anywhere on
-    // the screen; in root coordinates (the host window is at the top-left).
-    std::pair<int, int> somewhere() {
+    // On one of the first `count` controls: the four knobs and the slider, then the lock and
+    // the buttons. In root coordinates (the host window is at the top-left).
+    std::pair<int, int> onControl(std::size_t count = 10) {
         static constexpr double controls[][2] = {{100, 472}, {420, 472}, {239, 666}, {398, 666},
                                                  {260, 494}, {480, 680}, {100, 666}, {152, 350},
                                                  {260, 350}, {368, 350}};
+        const auto& c = controls[pick(std::min(count, std::size(controls)))];
+        return {px(c[0]) + pick(9) - 4, px(c[1]) + pick(9) - 4};
+    }
+
+    // On a control, anywhere in the panel, or anywhere on the screen.
+    std::pair<int, int> somewhere() {
         const int kind = pick(3);
-        if (kind == 0) {
-            const auto& c = controls[pick(std::size(controls))];
-            return {px(c[0]) + pick(9) - 4, px(c[1]) + pick(9) - 4};
-        }
+        if (kind == 0)
+            return onControl();
         if (kind == 1)
             return {pick(px(kBaseWidth)), pick(px(kBaseHeight))};
         return {pick(kScreenWidth), pick(kScreenHeight)};
@@ -195,12 +200,11 @@ protected:
         return out.str();
     }
 
-    // The pointer to somewhere(), noted as `what` there.
-    std::pair<int, int> pointSomewhere(long step, const std::string& what) {
-        const auto [x, y] = somewhere();
-        note(step, what + " at " + std::to_string(x) + ", " + std::to_string(y));
-        input.moveTo(x, y);
-        return {x, y};
+    // The pointer to `at`, noted as `what` there.
+    std::pair<int, int> pointTo(long step, const std::string& what, std::pair<int, int> at) {
+        note(step, what + " at " + std::to_string(at.first) + ", " + std::to_string(at.second));
+        input.moveTo(at.first, at.second);
+        return at;
     }
 
     // One action of the storm, described in the log before it is taken.
@@ -208,9 +212,9 @@ protected:
         std::ostringstream what;
         const int roll = pick(100);
         if (roll < 25) {
-            pointSomewhere(step, "move");
+            pointTo(step, "move", somewhere());
         } else if (roll < 37) {
-            pointSomewhere(step, "press");
+            pointTo(step, "press", somewhere());
             input.press();
         } else if (roll < 45) {
             note(step, "release");
@@ -228,14 +232,14 @@ protected:
                  << (held == XK_Shift_L ? " with Shift"
                      : held             ? " with Control"
                                         : "");
-            pointSomewhere(step, what.str());
+            pointTo(step, what.str(), somewhere());
             if (held)
                 input.fake(XCB_KEY_PRESS, input.keycode(held));
             input.click(button);
             if (held)
                 input.fake(XCB_KEY_RELEASE, input.keycode(held));
         } else if (roll < 64) {
-            pointSomewhere(step, "double click");
+            pointTo(step, "double click", somewhere());
             input.click();
             input.click();
         } else if (roll < 69) {
@@ -276,7 +280,7 @@ protected:
             input.sync();
             expectPainted("the host window was shown again");
         } else {
-            const auto [x, y] = pointSomewhere(step, "press, drag, close and reopen");
+            const auto [x, y] = pointTo(step, "press, drag, close and reopen", onControl(5));
             input.press();
             pump();
             input.moveTo(x + pick(61) - 30, y + pick(61) - 30);
