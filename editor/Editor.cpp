@@ -66,10 +66,11 @@ Linux::IRunLoop* Editor::findRunLoop() {
 tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
     if (!parent || !type || window || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
         return kResultFalse;
-    zel::platform::X11ViewService* service = SharedViewService::acquire(findRunLoop());
+    Linux::IRunLoop* loop = findRunLoop();
+    zel::platform::X11ViewService* service = SharedViewService::acquire(loop);
     if (!service)
         return kResultFalse; // no run loop from the host, no display, or another service
-    holdsSharedService = true;
+    serviceLoop = loop;
     hostView = service->createHostView(
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent)));
     const tresult result = hostView ? open(hostView) : kResultFalse;
@@ -122,9 +123,9 @@ tresult PLUGIN_API Editor::removed() {
             service->release(hostView);
         hostView = nullptr;
     }
-    if (holdsSharedService) {
-        holdsSharedService = false;
-        SharedViewService::release();
+    if (Linux::IRunLoop* loop = serviceLoop) {
+        serviceLoop = nullptr;
+        SharedViewService::release(loop);
     }
     systemWindow = nullptr;
     return kResultOk;

@@ -103,9 +103,12 @@ void Editor::endGesture() {
     component->endEdit(id);
 }
 
+// The host hears the value set, not one read back: the audio thread may have written an older
+// one meanwhile.
 void Editor::set(ParamID id, double v) {
-    component->setParamNormalized(id, ManualDetent::clamp(v));
-    component->performEdit(id, component->getParamNormalized(id));
+    const double stored = ManualDetent::clamp(v);
+    component->setParamNormalized(id, stored);
+    component->performEdit(id, stored);
     InvalidateRect(window, nullptr, 0);
 }
 
@@ -168,11 +171,12 @@ void Editor::dragStep(float x, float y) {
         dragValue = std::clamp(dragValue + (x - lastX) / double(layout::kTrackLength), 0.0, 1.0);
         v = detentsLocked ? ManualDetent::snap(dragValue) : dragValue;
     } else {
-        v = detent.drag(component->getParamNormalized(editingId), double(lastY) - y,
-                        held(VK_SHIFT));
+        // A gesture continues from what it set last: a value the host echoes back through
+        // the audio thread meanwhile is older, and a change from elsewhere is not merged in.
+        v = detent.drag(detent.lastValue, double(lastY) - y, held(VK_SHIFT));
     }
     set(editingId, v);
-    detent.lastValue = value(editingId);
+    detent.lastValue = ManualDetent::clamp(v);
     lastX = x;
     lastY = y;
 }

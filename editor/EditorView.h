@@ -59,10 +59,10 @@ public:
     double dragValue = 0;
     zel::design::ManualDetent detent;
 
-    // Linux embedding: the view standing for the host's X11 window, and whether this editor
-    // holds a share of the process's X11 view service.
+    // Linux embedding: the view standing for the host's X11 window, and the run loop with
+    // which this editor holds a share of the process's X11 view service (null for none).
     zel::platform::View* hostView = nullptr;
-    bool holdsSharedService = false;
+    Steinberg::Linux::IRunLoop* serviceLoop = nullptr;
 
 private:
     // attached() from step 2 on, for a parent view of the installed service.

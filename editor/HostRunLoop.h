@@ -28,6 +28,9 @@ public:
     bool unregisterTimer(zel::platform::TimerHandler* handler) override;
 
     Steinberg::Linux::IRunLoop* hostLoop() const { return loop_; }
+    // Takes every handler out of the current host loop and registers it, with the same
+    // descriptor or period, with `loop`, which is held from then on instead.
+    void moveTo(Steinberg::Linux::IRunLoop* loop);
 
 private:
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> loop_;

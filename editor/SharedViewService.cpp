@@ -4,16 +4,21 @@
 #include "zel/native_bridge/ViewServiceAccess.h"
 #include "zel/platform/X11ViewService.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace trv::vst3 {
 
 namespace {
 
+using Steinberg::IPtr;
+using Steinberg::Linux::IRunLoop;
+
 struct Shared {
     std::unique_ptr<HostRunLoop> loop;
     std::unique_ptr<zel::platform::X11ViewService> service;
-    int users = 0;
+    std::vector<IPtr<IRunLoop>> users; // one entry per acquire, in order
 };
 
 Shared& shared() {
@@ -23,10 +28,12 @@ Shared& shared() {
 
 } // namespace
 
-zel::platform::X11ViewService* SharedViewService::acquire(Steinberg::Linux::IRunLoop* loop) {
+zel::platform::X11ViewService* SharedViewService::acquire(IRunLoop* loop) {
     Shared& s = shared();
+    if (!loop)
+        return nullptr;
     if (!s.service) {
-        if (!loop || ZelViewService())
+        if (ZelViewService())
             return nullptr;
         auto hostLoop = std::make_unique<HostRunLoop>(loop);
         auto service = zel::platform::X11ViewService::create(hostLoop.get());
@@ -36,14 +43,21 @@ zel::platform::X11ViewService* SharedViewService::acquire(Steinberg::Linux::IRun
         s.service = std::move(service);
         ZelSetViewService(s.service.get());
     }
-    ++s.users;
+    s.users.emplace_back(loop);
     return s.service.get();
 }
 
-void SharedViewService::release() {
+void SharedViewService::release(IRunLoop* loop) {
     Shared& s = shared();
-    if (s.users == 0 || --s.users > 0)
+    const auto user = std::find(s.users.begin(), s.users.end(), loop);
+    if (user == s.users.end())
         return;
+    s.users.erase(user);
+    if (!s.users.empty()) {
+        if (std::find(s.users.begin(), s.users.end(), s.loop->hostLoop()) == s.users.end())
+            s.loop->moveTo(s.users.front());
+        return;
+    }
     if (ZelViewService() == s.service.get())
         ZelSetViewService(nullptr);
     s.service.reset(); // leaves the run loop before the loop's adapter goes

@@ -146,14 +146,7 @@ public:
             {0, 0}, {static_cast<double>(geometry->width), static_cast<double>(geometry->height)}};
         std::free(geometry);
         const std::uint32_t topLevel = topLevelOf(windowId);
-        Window*& window = windows_[topLevel];
-        if (!window) {
-            window = new Window();
-            window->xid = topLevel;
-            const std::uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
-            xcb_change_window_attributes(connection_, topLevel, XCB_CW_EVENT_MASK, &focus);
-        }
-        View* host = makeHostView(frame, window);
+        View* host = makeHostView(frame, windowFor(topLevel));
         host->xid = windowId;
         hostParents_[windowId] = host;
         const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -362,6 +355,18 @@ private:
         return a;
     }
 
+    // The record of a top-level window, made (with its focus events) on first use.
+    Window* windowFor(std::uint32_t topLevel) {
+        Window*& window = windows_[topLevel];
+        if (!window) {
+            window = new Window();
+            window->xid = topLevel;
+            const std::uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
+            xcb_change_window_attributes(connection_, topLevel, XCB_CW_EVENT_MASK, &focus);
+        }
+        return window;
+    }
+
     // The child of the root that holds `window`.
     std::uint32_t topLevelOf(std::uint32_t window) {
         for (;;) {
@@ -437,6 +442,9 @@ private:
             break;
         case XCB_UNMAP_NOTIFY:
             hostLeft(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
+            break;
+        case XCB_MAP_NOTIFY:
+            hostShown(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
             break;
         case XCB_DESTROY_NOTIFY:
             hostLeft(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
@@ -555,6 +563,22 @@ private:
         View* host = h->second;
         host->hostWindow->firstResponder = nullptr;
         host->hostWindow = nullptr;
+        notifyMoved(host);
+    }
+
+    // Mapped again, perhaps in another parent: the views are back in the window of the host
+    // window's top-level now, and drawn at once (nothing was drawn while it was hidden).
+    void hostShown(xcb_window_t id) {
+        auto h = hostParents_.find(id);
+        if (h == hostParents_.end() || h->second->hostWindow)
+            return;
+        View* host = h->second;
+        host->hostWindow = windowFor(topLevelOf(id));
+        std::vector<View*> tree{host};
+        for (std::size_t i = 0; i < tree.size(); ++i) {
+            tree[i]->needsDisplay = true;
+            tree.insert(tree.end(), tree[i]->subviews.begin(), tree[i]->subviews.end());
+        }
         notifyMoved(host);
     }
 

@@ -31,7 +31,7 @@ TEST_F(EditorInteraction, UnlockedDragsMoveByTheDistanceAndShiftMakesThemFine) {
         release(kGainX, kGainY - 20);
         EXPECT_NEAR(value(0), expected, 1e-12);
         EXPECT_EQ(handler->log(), (Log{"begin 0", "perform 0", "end 0"}));
-        EXPECT_EQ(handler->calls[1].value, value(0)); // the value as read back
+        EXPECT_EQ(handler->calls[1].value, value(0)); // the value stored
     }
 }
 

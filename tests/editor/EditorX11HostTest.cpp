@@ -68,7 +68,8 @@ struct Instance {
     std::unique_ptr<trv::host::PluginInstance> plugin;
     IPtr<RecordingHandler> edits = owned(new RecordingHandler());
     IPtr<IPlugView> view;
-    xcb_window_t window = 0;
+    xcb_window_t window = 0; // the window the editor is embedded in
+    xcb_window_t outer = 0;  // its top-level window, when the host nests it in one
 };
 
 class EditorInX11Host : public ::testing::Test {
@@ -92,8 +93,17 @@ protected:
     }
 
     // Opens the editor in a new host window at (x, y), as hosts do, and waits for the panel.
-    void open(Instance& i, int x, int y) {
-        i.window = createHostWindow(input, x, y, kWidth, kHeight);
+    // Nested: that window is a child of a top-level window of the host. The frame is
+    // `frame` (default: the fixture's host), and so is the run loop it gives.
+    void open(Instance& i, int x, int y, X11Host* frame = nullptr, bool nested = false) {
+        if (!frame)
+            frame = host;
+        if (nested) {
+            i.outer = createHostWindow(input, x, y, kWidth, kHeight);
+            i.window = createHostWindow(input, 0, 0, kWidth, kHeight, i.outer);
+        } else {
+            i.window = createHostWindow(input, x, y, kWidth, kHeight);
+        }
         i.view = owned(i.plugin->controller()->createView(Vst::ViewType::kEditor));
         ASSERT_TRUE(i.view);
         ViewRect size{};
@@ -101,17 +111,18 @@ protected:
         EXPECT_EQ(size.right - size.left, kWidth);
         EXPECT_EQ(size.bottom - size.top, kHeight);
         ASSERT_EQ(i.view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-        ASSERT_EQ(i.view->setFrame(host), kResultOk);
+        ASSERT_EQ(i.view->setFrame(frame), kResultOk);
         ASSERT_EQ(i.view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(i.window)),
                                    kPlatformTypeX11EmbedWindowID),
                   kResultOk);
-        ASSERT_TRUE(host->runUntil([&] { return painted(i); })) << "no panel in the window";
+        ASSERT_TRUE(frame->runUntil([&] { return painted(i); })) << "no panel in the window";
     }
 
     // Removes the editor, then destroys its window; or the other way round, as some hosts do.
     void close(Instance& i, bool windowFirst = false) {
+        const xcb_window_t top = i.outer ? i.outer : i.window;
         if (windowFirst) {
-            xcb_destroy_window(input.connection(), i.window);
+            xcb_destroy_window(input.connection(), top);
             input.sync();
             host->runUntil([] { return false; }, 0.05);
         }
@@ -119,7 +130,17 @@ protected:
         i.view->setFrame(nullptr);
         i.view = nullptr;
         if (!windowFirst)
-            xcb_destroy_window(input.connection(), i.window);
+            xcb_destroy_window(input.connection(), top);
+        i.outer = 0;
+        input.sync();
+    }
+
+    // The host unmaps a window, lets its loop run and maps it again.
+    void hideAndShow(xcb_window_t window) {
+        xcb_unmap_window(input.connection(), window);
+        input.sync();
+        host->runUntil([] { return false; }, 0.1);
+        xcb_map_window(input.connection(), window);
         input.sync();
     }
 
@@ -291,6 +312,123 @@ TEST_F(EditorInX11Host, ClosingOneOfTwoEditorsLeavesTheOtherPaintingAndEditing) 
     close(*b);
     EXPECT_EQ(loop.handlerCount(), 0u);
     EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+// Hosts hide the window they embedded the editor in (an inactive tab or rack slot) and show it
+// again, or move it into another window: the panel comes back at once, and the timer's repaints
+// with it.
+TEST_F(EditorInX11Host, ThePanelComesBackWhenTheHostShowsItsWindowAgain) {
+    enum Move { remapParent, remapTopLevel, reparent };
+    const struct {
+        const char* what;
+        bool nested;
+        Move move;
+    } cases[] = {
+        {"the host window unmapped and mapped", false, remapParent},
+        {"only the editor's parent unmapped and mapped", true, remapParent},
+        {"the top-level above the parent unmapped and mapped", true, remapTopLevel},
+        {"the host window moved into a second host window", false, reparent},
+    };
+    xcb_connection_t* c = input.connection();
+    xcb_window_t second = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto e = load();
+        ASSERT_TRUE(e);
+        ASSERT_NO_FATAL_FAILURE(open(*e, 0, 0, host.get(), test.nested));
+        if (test.move == reparent) {
+            second = createHostWindow(input, 200, 0, kWidth, kHeight);
+            xcb_reparent_window(c, e->window, second, 0, 0); // unmapped, moved, mapped
+            input.sync();
+        } else {
+            hideAndShow(test.move == remapParent ? e->window : e->outer);
+        }
+        EXPECT_TRUE(host->runUntil([&] { return painted(*e); }, 1)) << "no panel";
+        // The timer's repaints show a change made by the host.
+        e->plugin->controller()->setParamNormalized(7, 0.0);
+        EXPECT_TRUE(host->runUntil([&] { return litCyan(pixel(*e, 120, 338)); }, 1))
+            << "IN not lit";
+        close(*e);
+        if (second) {
+            xcb_destroy_window(c, second);
+            second = 0;
+        }
+        EXPECT_EQ(loop.handlerCount(), 0u);
+        EXPECT_EQ(loop.timerCount(), 0u);
+    }
+}
+
+// Each editor's frame gives a run loop of its own, as hosts with one loop per window do (all
+// on the test's poll loop here). The shared connection is only ever with a loop of an editor
+// still open: a host may tear down a closed editor's loop.
+TEST_F(EditorInX11Host, TheSharedConnectionMovesToTheLoopOfAnEditorStillOpen) {
+    const std::vector<std::vector<int>> orders = {{0, 1}, {1, 0}, {0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<std::unique_ptr<Instance>> editors;
+        std::vector<IPtr<X11Host>> frames;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            editors.push_back(load());
+            ASSERT_TRUE(editors.back());
+            frames.push_back(owned(new X11Host(loop)));
+        }
+        // The frame whose loop has the connection: the only one the loop may be run through,
+        // since only it keeps what is unregistered during a round until the round is over.
+        const auto serving = [&]() -> X11Host* {
+            for (auto& f : frames)
+                if (f->handlerCount() != 0)
+                    return f.get();
+            return host.get();
+        };
+        for (std::size_t k = 0; k < order.size(); ++k)
+            ASSERT_NO_FATAL_FAILURE(open(*editors[k], 0, kScreenHeight - kHeight, frames[k].get()));
+
+        std::vector<bool> stillOpen(order.size(), true);
+        for (std::size_t step = 0; step + 1 < order.size(); ++step) {
+            const int gone = order[step];
+            SCOPED_TRACE(gone);
+            close(*editors[gone]);
+            stillOpen[gone] = false;
+            EXPECT_EQ(frames[gone]->handlerCount(), 0u);
+            EXPECT_EQ(frames[gone]->timerCount(), 0u);
+            EXPECT_EQ(frames[gone]->heldCount(), 0u);
+            std::size_t handlers = 0;
+            for (std::size_t k = 0; k < order.size(); ++k)
+                if (stillOpen[k])
+                    handlers += frames[k]->handlerCount();
+            EXPECT_EQ(handlers, 1u);
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                if (!stillOpen[k])
+                    continue;
+                SCOPED_TRACE(k);
+                Instance& e = *editors[k];
+                const std::uint32_t on[] = {XCB_STACK_MODE_ABOVE};
+                xcb_configure_window(input.connection(), e.window, XCB_CONFIG_WINDOW_STACK_MODE,
+                                     on);
+                input.sync();
+                ASSERT_TRUE(serving()->settle());
+                EXPECT_TRUE(painted(e));
+                e.edits->calls.clear();
+                pointTo(e, 420, 472); // GAIN, dragged up
+                input.press();
+                pointTo(e, 420, 462);
+                ASSERT_TRUE(serving()->runUntil([&] { return !e.edits->performed(0).empty(); }));
+                input.release();
+                ASSERT_TRUE(serving()->runUntil([&] { return e.edits->ended(0); }));
+                pointTo(e, 398, 666); // MIX, one notch down
+                input.click(5);
+                ASSERT_TRUE(serving()->runUntil([&] { return e.edits->ended(5); }));
+                EXPECT_EQ(e.edits->gestures(), "b0 p0 e0 b5 p5 e5");
+            }
+        }
+        close(*editors[order.back()]);
+        for (auto& f : frames) {
+            EXPECT_EQ(f->heldCount(), 0u);
+            EXPECT_EQ(f->mistakes(), 0);
+        }
+        ASSERT_EQ(loop.handlerCount(), 0u);
+        ASSERT_EQ(loop.timerCount(), 0u);
+    }
 }
 
 } // namespace

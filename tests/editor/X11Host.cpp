@@ -124,11 +124,12 @@ bool X11Host::settle() {
     });
 }
 
-xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height) {
+xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height,
+                              xcb_window_t parent) {
     xcb_connection_t* c = input.connection();
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {input.screen()->white_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, input.screen()->root,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent ? parent : input.screen()->root,
                       static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                       static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, input.screen()->root_visual, XCB_CW_BACK_PIXEL,

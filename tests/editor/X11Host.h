@@ -30,10 +30,11 @@ public:
     explicit X11Host(TestRunLoop& loop);
     ~X11Host() override;
 
-    // This host keeps its windows' size.
-    tresult PLUGIN_API resizeView(Steinberg::IPlugView*, Steinberg::ViewRect*) override {
-        return Steinberg::kResultFalse;
+    // This host keeps its windows' size, unless a test handles the request in `resize`.
+    tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* rect) override {
+        return resize ? resize(view, rect) : Steinberg::kResultFalse;
     }
+    std::function<tresult(Steinberg::IPlugView*, Steinberg::ViewRect*)> resize;
 
     tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                             Steinberg::Linux::FileDescriptor fd) override;
@@ -79,8 +80,10 @@ private:
     int mistakes_ = 0;
 };
 
-// A top-level window of the host at (x, y), white where nothing covers it, mapped.
-xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height);
+// A window of the host at (x, y) in `parent` (0: a top-level window), white where nothing
+// covers it, mapped.
+xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height,
+                              xcb_window_t parent = 0);
 void moveHostWindow(XTestInput& input, xcb_window_t window, int x, int y);
 // The child windows of `window`, bottom first.
 std::vector<xcb_window_t> childWindows(XTestInput& input, xcb_window_t window);

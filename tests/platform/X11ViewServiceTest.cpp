@@ -181,6 +181,41 @@ TEST_F(X11ViewServiceTest, ViewLeavesItsWindowWhenTheHostWindowGoes) {
     EXPECT_EQ(service->window(view), nullptr);
 }
 
+// Hidden, nothing is drawn; shown again (also inside another window), the view is back in a
+// window and drawn at once.
+TEST_F(X11ViewServiceTest, ViewComesBackWhenTheHostWindowIsShownAgain) {
+    Window* const before = service->window(view);
+    log.clear();
+    xcb_unmap_window(host, hostWindow);
+    xcb_flush(host);
+    ASSERT_TRUE(loop.runUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"view moved"}));
+    EXPECT_EQ(service->window(view), nullptr);
+    const int draws = delegate.draws;
+    service->setNeedsDisplay(view);
+    settle();
+    EXPECT_EQ(delegate.draws, draws);
+
+    xcb_map_window(host, hostWindow);
+    xcb_flush(host);
+    EXPECT_TRUE(loop.runUntil([&] { return delegate.draws > draws; }, 1));
+    EXPECT_EQ(log, (std::vector<std::string>{"view moved", "view moved"}));
+    EXPECT_EQ(service->window(view), before);
+
+    const xcb_window_t second = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, second, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(host, second);
+    xcb_reparent_window(host, hostWindow, second, 0, 0);
+    xcb_flush(host);
+    const int drawsBefore = delegate.draws;
+    EXPECT_TRUE(loop.runUntil([&] { return delegate.draws > drawsBefore; }, 1));
+    EXPECT_NE(service->window(view), nullptr);
+    EXPECT_NE(service->window(view), before); // the window of its new top-level
+    xcb_destroy_window(host, second);
+    xcb_flush(host);
+}
+
 TEST_F(X11ViewServiceTest, HostFocusLossIsNotified) {
     int resigned = 0;
     ObserverToken* token = service->addObserver(Notification::windowDidResignKey,
