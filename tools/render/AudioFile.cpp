@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -80,36 +81,53 @@ std::int64_t framesInHeader(SNDFILE* file, const SF_INFO& info) {
 // tens of thousands.
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
 
-std::FILE* streamOf(void* user) {
-    return static_cast<std::FILE*>(user);
+WriteStream& streamOf(void* user) {
+    return *static_cast<WriteStream*>(user);
+}
+
+// libsndfile goes on after a failed seek or short write of its header and reports success from
+// sf_close, so every failure is noted here, with the first error's cause.
+bool noteFailure(WriteStream& out, bool ok) {
+    if (!ok && out.error == 0)
+        out.error = errno != 0 ? errno : EIO;
+    return ok;
 }
 
 SF_VIRTUAL_IO bufferedFileIo() {
     SF_VIRTUAL_IO io{};
     io.get_filelen = [](void* user) -> sf_count_t {
-        std::FILE* stream = streamOf(user);
-        const off_t position = ftello(stream);
-        fseeko(stream, 0, SEEK_END);
-        const off_t length = ftello(stream);
-        fseeko(stream, position, SEEK_SET);
+        WriteStream& out = streamOf(user);
+        const off_t position = ftello(out.stream);
+        fseeko(out.stream, 0, SEEK_END);
+        const off_t length = ftello(out.stream);
+        fseeko(out.stream, position, SEEK_SET);
         return length;
     };
     io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        std::FILE* stream = streamOf(user);
-        return fseeko(stream, offset, whence) == 0 ? ftello(stream) : -1;
+        WriteStream& out = streamOf(user);
+        return noteFailure(out, fseeko(out.stream, offset, whence) == 0) ? ftello(out.stream) : -1;
     };
     io.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
         return static_cast<sf_count_t>(
-            std::fread(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+            std::fread(data, 1, static_cast<std::size_t>(bytes), streamOf(user).stream));
     };
     io.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return static_cast<sf_count_t>(
-            std::fwrite(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+        WriteStream& out = streamOf(user);
+        const std::size_t wrote = std::fwrite(data, 1, static_cast<std::size_t>(bytes), out.stream);
+        noteFailure(out, wrote == static_cast<std::size_t>(bytes));
+        return static_cast<sf_count_t>(wrote);
     };
     io.tell = [](void* user) -> sf_count_t {
-        return ftello(streamOf(user));
+        return ftello(streamOf(user).stream);
     };
     return io;
+}
+
+// The frames a finished file holds as libsndfile reads it back.
+std::int64_t framesOnDisk(const std::string& path) {
+    SF_INFO info{};
+    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    return file ? info.frames : -1;
 }
 
 } // namespace
@@ -170,18 +188,22 @@ std::string AudioFileReader::shortfall() const {
     return {};
 }
 
-std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sampleRate,
+std::unique_ptr<WavWriter> WavWriter::create(std::unique_ptr<PendingFile> target, double sampleRate,
                                              int channels, SampleFormat format,
                                              std::int64_t plannedFrames, std::string& error) {
-    std::unique_ptr<WavWriter> writer(new WavWriter(path));
-    writer->stream.reset(std::fopen(writer->pending.temporaryPath().c_str(), "w+b"));
-    if (!writer->stream) {
+    std::unique_ptr<WavWriter> writer(new WavWriter(std::move(target)));
+    const std::string& path = writer->path();
+    const int fd = dup(writer->pending->descriptor());
+    writer->out.stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!writer->out.stream) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return nullptr;
     }
     // glibc ignores the size unless it is given the buffer.
     writer->streamBuffer.resize(kWriteBufferBytes);
-    std::setvbuf(writer->stream.get(), writer->streamBuffer.data(), _IOFBF,
+    std::setvbuf(writer->out.stream, writer->streamBuffer.data(), _IOFBF,
                  writer->streamBuffer.size());
     // The data chunk's size is a 32-bit field; some room is left for a planned length that is
     // an estimate.
@@ -193,7 +215,7 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sam
     info.channels = channels;
     info.format = (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtypeOf(format);
     SF_VIRTUAL_IO io = bufferedFileIo();
-    writer->file.reset(sf_open_virtual(&io, SFM_WRITE, &info, writer->stream.get()));
+    writer->file.reset(sf_open_virtual(&io, SFM_WRITE, &info, &writer->out));
     if (!writer->file) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
@@ -205,25 +227,56 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sam
     return writer;
 }
 
+WavWriter::~WavWriter() {
+    file.reset();
+    if (out.stream)
+        std::fclose(out.stream);
+}
+
 bool WavWriter::write(const double* interleaved, std::size_t count) {
     if (!failed) {
         failed = sf_writef_double(file.get(), interleaved, static_cast<sf_count_t>(count)) !=
                  static_cast<sf_count_t>(count);
     }
+    if (!failed)
+        written += static_cast<std::int64_t>(count);
     return !failed;
 }
 
-bool WavWriter::commit(std::string& error) {
-    // Closing the sound file completes its header; the data is on disk before the rename.
+std::string WavWriter::writeError() const {
+    const std::string cause =
+        out.error != 0 ? " (" + std::string(std::strerror(out.error)) + ")" : "";
+    return "cannot write " + path() + ": the file could not be completed" + cause;
+}
+
+bool WavWriter::finish(std::string& error) {
+    // Closing the sound file completes its header; every step of getting it to the disk is
+    // checked, and then what is on the disk, before anything is renamed.
     const bool closed = sf_close(file.release()) == 0;
-    std::FILE* done = stream.release();
-    const bool flushed = std::fflush(done) == 0 && fsync(fileno(done)) == 0;
-    const bool streamClosed = std::fclose(done) == 0;
-    if (failed || !closed || !flushed || !streamClosed) {
-        error = "cannot write " + path() + ": the file could not be completed";
+    const bool flushed = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
+    noteFailure(out, flushed);
+    const bool streamClosed = noteFailure(out, std::fclose(out.stream) == 0);
+    out.stream = nullptr;
+    if (failed || out.error != 0 || !closed || !flushed || !streamClosed) {
+        error = writeError();
         return false;
     }
-    return pending.commit(error);
+    if (!pending->sync(error))
+        return false;
+    if (pending->isStaged()) {
+        const std::int64_t onDisk = framesOnDisk(pending->writePath());
+        if (onDisk != written) {
+            error = "cannot write " + path() + ": the file could not be completed (" +
+                    std::to_string(std::max<std::int64_t>(onDisk, 0)) + " of " +
+                    std::to_string(written) + " frames reached the disk)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WavWriter::commit(std::string& error) {
+    return finish(error) && pending->commit(error);
 }
 
 bool readAudio(const std::string& path, Audio& audio, std::string& error) {
@@ -247,9 +300,12 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error) {
 
 bool writeWav(const std::string& path, const Audio& audio, SampleFormat format,
               std::string& error) {
-    const std::unique_ptr<WavWriter> writer =
-        WavWriter::create(path, audio.sampleRate, static_cast<int>(audio.channels.size()), format,
-                          static_cast<std::int64_t>(audio.frames()), error);
+    std::unique_ptr<PendingFile> target = PendingFile::create(path, error);
+    if (!target)
+        return false;
+    const std::unique_ptr<WavWriter> writer = WavWriter::create(
+        std::move(target), audio.sampleRate, static_cast<int>(audio.channels.size()), format,
+        static_cast<std::int64_t>(audio.frames()), error);
     if (!writer)
         return false;
     PlanarSource source(audio.sampleRate, audio.channels);

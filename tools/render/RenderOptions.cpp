@@ -80,6 +80,12 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
                 return false;
             }
             out = args[++i];
+            // An empty name would otherwise read as the option left out: --preset-info "" would
+            // render the demo.
+            if (out.empty()) {
+                error = arg + " needs a value, got an empty one";
+                return false;
+            }
             return true;
         };
         std::string text;
@@ -157,6 +163,9 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
             options.settings.push_back(setting);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             error = "unknown option " + arg;
+            return false;
+        } else if (arg.empty()) {
+            error = "the input file name is empty";
             return false;
         } else if (options.input.empty()) {
             options.input = arg;
