@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include "AnnouncedLength.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -46,34 +48,6 @@ int bytesPerSample(int format) {
     default:
         return 0;
     }
-}
-
-// The frames a WAV or AIFF header announces, from the size of its sample data chunk; 0 when the
-// file is of another kind or leaves the size open (0 or all ones, as streaming writers do).
-// libsndfile itself shortens such a file's length to what is there without saying so.
-std::int64_t framesInHeader(SNDFILE* file, const SF_INFO& info) {
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    const char* id = nullptr;
-    std::uint32_t skipped = 0;
-    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
-        id = "data";
-    } else if (major == SF_FORMAT_AIFF) {
-        id = "SSND";
-        skipped = 8; // offset and block size come before the samples
-    }
-    const int sampleBytes = bytesPerSample(info.format);
-    if (!id || sampleBytes == 0)
-        return 0;
-    SF_CHUNK_INFO wanted{};
-    std::strcpy(wanted.id, id);
-    wanted.id_size = 4;
-    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
-    SF_CHUNK_INFO found{};
-    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR)
-        return 0;
-    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < skipped)
-        return 0;
-    return (found.datalen - skipped) / (static_cast<std::int64_t>(sampleBytes) * info.channels);
 }
 
 // libsndfile writes its sample data in pieces of 8 KB, one system call each; through a stdio
@@ -141,7 +115,14 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        // libsndfile's own words for a header whose rate is 0, negative, not a number or too
+        // large name no field.
+        const std::string reason = sf_strerror(nullptr);
+        error = reason.find("SF_INFO struct incomplete") != std::string::npos
+                    ? "cannot read " + path +
+                          ": its header gives no valid sample rate (it must be a whole number of "
+                          "hertz from 1 to 2147483647)"
+                    : "cannot read " + path + ": " + reason;
         return nullptr;
     }
     if (info.channels != 1 && info.channels != 2) {
@@ -159,7 +140,9 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
     reader->channelCount = info.channels;
     reader->lengthIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     reader->inFile = info.frames > 0 && info.frames < SF_COUNT_MAX ? info.frames : 0;
-    reader->announced = std::max(reader->inFile, framesInHeader(file.get(), info));
+    const AnnouncedLength header = announcedLength(path, file.get(), info);
+    reader->announced = std::max(reader->inFile, header.frames);
+    reader->cut = header.cut;
     reader->file = std::move(file);
     return reader;
 }
@@ -179,10 +162,8 @@ std::string AudioFileReader::shortfall() const {
         return "cannot read " + path + " past frame " + std::to_string(position) + of + ": " +
                sf_strerror(file.get());
     }
-    if (announced > inFile) {
-        return path + " is cut short: its header announces " + std::to_string(announced) +
-               " frames, the file holds " + std::to_string(inFile);
-    }
+    if (!cut.empty())
+        return cut;
     if (ended && lengthIsExact && position < announced)
         return path + " ends after " + std::to_string(position) + of + " frames";
     return {};

@@ -37,9 +37,9 @@ public:
     int channels() const override { return channelCount; }
     std::int64_t frames() const override { return announced; }
     std::size_t read(double* interleaved, std::size_t count) override;
-    // Before any reading already for a WAV or AIFF file whose header announces more frames than
-    // the file holds (libsndfile would quietly read only those there are); after reading, also
-    // for a decoding error and for an end before the announced length.
+    // Before any reading already for a file whose header announces more than the file holds
+    // (libsndfile would quietly read only what is there; see AnnouncedLength); after reading,
+    // also for a decoding error and for an end before the announced length.
     std::string shortfall() const override;
 
 private:
@@ -52,6 +52,7 @@ private:
     std::int64_t inFile = 0;    // frames libsndfile found
     std::int64_t announced = 0; // frames the header announces, at least inFile
     bool lengthIsExact = false; // false for formats whose frame count is an estimate
+    std::string cut;            // how the header shows the file cut short; empty: it does not
     std::int64_t position = 0;
     bool ended = false;
 };
