@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace trv::render {
 
 namespace {
@@ -171,7 +173,7 @@ bool oggStreamIsWhole(const std::string& path) {
 
 // libsndfile notes in its log what it found in a header and what it made of it: a sample data
 // size larger than the file ("data : 192000 (should be 115182)", "Data length 48000 should be
-// 28787"), a frame count ("Frames : 48000") or that it saw the file end early.
+// 28787"), a frame count ("Frames : 48000") or that it saw a VOC file end early.
 std::string cutInLog(sf_private_tag* file, std::int64_t frames) {
     std::vector<char> log(1 << 14);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
@@ -180,7 +182,7 @@ std::string cutInLog(sf_private_tag* file, std::int64_t frames) {
     std::istringstream lines(log.data());
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
-        if (line.find("truncated") != std::string::npos)
+        if (line.find("Seems to be a truncated file") != std::string::npos)
             return "its sample data stops early";
         if (std::regex_search(line, match, frameCount) && std::stoll(match[1]) > frames) {
             return "its header announces " + std::string(match[1]) + " frames, the file holds " +
@@ -214,6 +216,10 @@ std::int64_t nistSampleCount(const std::string& path) {
 AnnouncedLength announcedLength(const std::string& path, sf_private_tag* file,
                                 const SF_INFO& info) {
     AnnouncedLength length;
+    // A pipe is read once, by libsndfile; its end shows only while reading.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return length;
     const int major = info.format & SF_FORMAT_TYPEMASK;
     length.frames = framesInHeader(path, info);
     const bool uncompressed = (info.format & SF_FORMAT_SUBMASK) <= SF_FORMAT_DOUBLE;

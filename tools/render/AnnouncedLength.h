@@ -19,6 +19,7 @@ struct AnnouncedLength {
 // Asks the header of the file at `path`, open in `file` with `info`, the way each format announces
 // its length: the sizes of its sample data (every format libsndfile shortens, read back as the
 // whole file were there), an AIFF's frame count, a Wave64 data chunk, an Ogg stream's last page.
+// Only a regular file is asked: a pipe is read once, by libsndfile.
 AnnouncedLength announcedLength(const std::string& path, sf_private_tag* file, const SF_INFO& info);
 
 } // namespace trv::render

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -104,6 +106,38 @@ std::int64_t framesOnDisk(const std::string& path) {
     return file ? info.frames : -1;
 }
 
+// An AIFF's rate is an 80-bit float, which libsndfile turns into a whole number without a
+// word when it is 0, negative or not a number. False for such a rate.
+bool aiffRateIsValid(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> head(1 << 16);
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    for (std::size_t at = 12; at + 26 <= head.size();) {
+        std::uint32_t size = 0;
+        for (std::size_t i = 4; i < 8; ++i)
+            size = size << 8 | byte(at + i);
+        if (std::memcmp(head.data() + at, "COMM", 4) == 0) {
+            const int exponent = (byte(at + 16) & 0x7F) << 8 | byte(at + 17);
+            std::uint64_t mantissa = 0;
+            for (std::size_t i = 18; i < 26; ++i)
+                mantissa = mantissa << 8 | byte(at + i);
+            const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+            return (byte(at + 16) & 0x80) == 0 && exponent != 0x7FFF && rate >= 1.0 &&
+                   rate < 2147483648.0;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return true;
+}
+
+std::string noValidRate(const std::string& path) {
+    return "cannot read " + path +
+           ": its header gives no valid sample rate (it must be a whole number of hertz from 1 to "
+           "2147483647)";
+}
+
 } // namespace
 
 void SoundFileCloser::operator()(sf_private_tag* file) const {
@@ -119,10 +153,12 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
         // large name no field.
         const std::string reason = sf_strerror(nullptr);
         error = reason.find("SF_INFO struct incomplete") != std::string::npos
-                    ? "cannot read " + path +
-                          ": its header gives no valid sample rate (it must be a whole number of "
-                          "hertz from 1 to 2147483647)"
+                    ? noValidRate(path)
                     : "cannot read " + path + ": " + reason;
+        return nullptr;
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && !aiffRateIsValid(path)) {
+        error = noValidRate(path);
         return nullptr;
     }
     if (info.channels != 1 && info.channels != 2) {

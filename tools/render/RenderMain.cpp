@@ -135,8 +135,11 @@ bool prepareOutputs(const RenderOptions& options, Outputs& outputs, std::string&
         if (output.path.empty())
             continue;
         output.file = PendingFile::create(output.path, error);
-        if (!output.file)
+        if (!output.file) {
+            if (output.option[0] == '-')
+                error = std::string(output.option) + ": " + error;
             return false;
+        }
     }
     for (std::size_t i = 0; i < std::size(wanted); ++i) {
         for (std::size_t j = i + 1; j < std::size(wanted); ++j) {
