@@ -141,10 +141,10 @@ TEST_F(RenderTool, CutInputsAreRefusedInEveryFormatThatAnnouncesItsLength) {
 // Headers that announce more than the file holds, though its size looks whole, and headers whose
 // sample rate is no rate.
 TEST_F(RenderTool, HeadersThatAnnounceTooMuchOrNoRateAreRefused) {
-    ASSERT_TRUE(writeSoundFile(dir / "ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000,
-                               20000));
-    ASSERT_TRUE(writeSoundFile(dir / "pcm.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 48000,
-                               20000));
+    ASSERT_TRUE(
+        writeSoundFile(dir / "ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 20000));
+    ASSERT_TRUE(
+        writeSoundFile(dir / "pcm.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 48000, 20000));
     ASSERT_TRUE(writeSoundFile(dir / "pcm.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 2000));
     ASSERT_TRUE(writeSoundFile(dir / "pcm.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, 48000, 2000));
     const std::string ima = contentOf(dir / "ima.wav");
@@ -163,10 +163,9 @@ TEST_F(RenderTool, HeadersThatAnnounceTooMuchOrNoRateAreRefused) {
         });
     };
     // An AIFF rate is an 80-bit float: exponent and sign, then the mantissa.
-    auto aiffRate = [&](const char (&tenBytes)[11]) {
-        return edited(aiff, [&](std::string& b) {
-            b.replace(findTag(b, "COMM") + 16, 10, tenBytes, 10);
-        });
+    auto aiffRate = [&](const char(&tenBytes)[11]) {
+        return edited(
+            aiff, [&](std::string& b) { b.replace(findTag(b, "COMM") + 16, 10, tenBytes, 10); });
     };
     auto cafRate = [&](double rate) {
         return edited(caf, [&](std::string& b) {

@@ -42,8 +42,8 @@ bool fileSizeLimitWorks(const fs::path& scratch) {
         const rlimit limit{10, 10};
         const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const bool limited = setrlimit(RLIMIT_FSIZE, &limit) == 0 && fd >= 0 &&
-                             write(fd, "0123456789abcdefghij", 20) == 10 &&
-                             write(fd, "x", 1) < 0 && errno == EFBIG;
+                             write(fd, "0123456789abcdefghij", 20) == 10 && write(fd, "x", 1) < 0 &&
+                             errno == EFBIG;
         _exit(limited ? 0 : 1);
     }
     int status = 1;
@@ -112,9 +112,24 @@ TEST_F(RenderOutputs, AFailedRenderChangesNoExistingFile) {
          false,
          false,
          "cannot write"},
-        {"full disk half way", {in, "-o", at("keep.wav")}, wavSize / 2, false, false, "File too large"},
-        {"full disk over the input itself", {in, "-o", in}, wavSize - 100, false, false, "cannot write"},
-        {"full disk through a link", {in, "-o", at("link.wav")}, wavSize - 8, false, false, "cannot write"},
+        {"full disk half way",
+         {in, "-o", at("keep.wav")},
+         wavSize / 2,
+         false,
+         false,
+         "File too large"},
+        {"full disk over the input itself",
+         {in, "-o", in},
+         wavSize - 100,
+         false,
+         false,
+         "cannot write"},
+        {"full disk through a link",
+         {in, "-o", at("link.wav")},
+         wavSize - 8,
+         false,
+         false,
+         "cannot write"},
         {"full disk at the picture, after the audio fit",
          {in, "-o", at("keep.wav"), "--state-out", at("keep.state"), "--editor-png", at("keep.png"),
           "--editor-scale", "4"},
@@ -146,7 +161,12 @@ TEST_F(RenderOutputs, AFailedRenderChangesNoExistingFile) {
          false,
          false,
          "it is a folder"},
-        {"audio named after a folder", {in, "-o", at("folder")}, -1, false, false, "it is a folder"},
+        {"audio named after a folder",
+         {in, "-o", at("folder")},
+         -1,
+         false,
+         false,
+         "it is a folder"},
         {"demo with an output that cannot be written",
          {"--out-dir", at("demo"), "-o", at("no/such.wav")},
          -1,
@@ -177,7 +197,12 @@ TEST_F(RenderOutputs, AFailedRenderChangesNoExistingFile) {
          false,
          false,
          "it is a folder"},
-        {"read-only folder", {in, "-o", at("read-only/out.wav")}, -1, false, true, "Permission denied"},
+        {"read-only folder",
+         {in, "-o", at("read-only/out.wav")},
+         -1,
+         false,
+         true,
+         "Permission denied"},
     };
     std::vector<std::string> skipped;
     for (const auto& c : cases) {

@@ -113,7 +113,9 @@ bool aiffRateIsValid(const std::string& path) {
     std::vector<char> head(1 << 16);
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    auto byte = [&](std::size_t at) {
+        return static_cast<unsigned char>(head[at]);
+    };
     for (std::size_t at = 12; at + 26 <= head.size();) {
         std::uint32_t size = 0;
         for (std::size_t i = 4; i < 8; ++i)
