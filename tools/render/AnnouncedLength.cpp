@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -171,32 +170,60 @@ bool oggStreamIsWhole(const std::string& path) {
     return false;
 }
 
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t:(") - first + 1);
+}
+
+// The whole number at `at` in `text`, or -1.
+long long numberAt(const std::string& text, std::size_t at) {
+    long long value = -1;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = (value < 0 ? 0 : value * 10) + (text[at] - '0');
+    return value;
+}
+
 // libsndfile notes in its log what it found in a header and what it made of it: a sample data
 // size larger than the file ("data : 192000 (should be 115182)", "Data length 48000 should be
 // 28787"), a frame count ("Frames : 48000") or that it saw a VOC file end early.
 std::string cutInLog(sf_private_tag* file, std::int64_t frames) {
     std::vector<char> log(1 << 14);
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    static const std::regex shortened(R"(^\s*([A-Za-z ]+?)\s*:?\s*(\d+) \(?should be (\d+))");
-    static const std::regex frameCount(R"(^\s*Frames\s*:\s*(\d+)\s*$)");
     std::istringstream lines(log.data());
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
         if (line.find("Seems to be a truncated file") != std::string::npos)
             return "its sample data stops early";
-        if (std::regex_search(line, match, frameCount) && std::stoll(match[1]) > frames) {
-            return "its header announces " + std::string(match[1]) + " frames, the file holds " +
-                   std::to_string(frames);
+        const std::string text = trimmed(line);
+        const auto colon = text.find(':');
+        if (colon != std::string::npos && trimmed(text.substr(0, colon)) == "Frames") {
+            const auto digits = text.find_first_not_of(' ', colon + 1);
+            const long long announced = digits == std::string::npos ? -1 : numberAt(text, digits);
+            if (announced > frames) {
+                return "its header announces " + std::to_string(announced) +
+                       " frames, the file holds " + std::to_string(frames);
+            }
         }
-        if (!std::regex_search(line, match, shortened))
+        const auto should = text.find("should be ");
+        if (should == std::string::npos)
             continue;
+        const long long held = numberAt(text, should + 10);
+        std::size_t start = text.find_last_not_of(" (", should - 1);
+        if (start == std::string::npos || held < 0)
+            continue;
+        const std::size_t end = start + 1;
+        while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+            --start;
+        const long long announced = numberAt(text, start);
         // The container's size counts other chunks too.
-        const std::string name = match[1];
-        if (name == "RIFF" || name == "riff" || name == "FORM" || name == "RF64")
+        const std::string name = trimmed(text.substr(0, start));
+        if (announced < 0 || end == start || name == "RIFF" || name == "riff" || name == "FORM" ||
+            name == "RF64")
             continue;
-        if (std::stoull(match[2]) > std::stoull(match[3])) {
-            return "its header announces " + std::string(match[2]) +
-                   " bytes of sample data, the file holds " + std::string(match[3]);
+        if (announced > held) {
+            return "its header announces " + std::to_string(announced) +
+                   " bytes of sample data, the file holds " + std::to_string(held);
         }
     }
     return {};
@@ -206,9 +233,9 @@ std::string cutInLog(sf_private_tag* file, std::int64_t frames) {
 std::int64_t nistSampleCount(const std::string& path) {
     const std::vector<unsigned char> head = bytesOf(path, 0, 1024);
     const std::string text(head.begin(), head.end());
-    static const std::regex count(R"(sample_count -i (\d+))");
-    std::smatch match;
-    return std::regex_search(text, match, count) ? std::stoll(match[1]) : 0;
+    static const std::string field = "sample_count -i ";
+    const auto at = text.find(field);
+    return at == std::string::npos ? 0 : std::max(0LL, numberAt(text, at + field.size()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ParameterValueText.h"
 
+#include "CaselessText.h"
+#include "DecimalNumber.h"
 #include "PluginInstance.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
@@ -22,52 +24,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-// The length of the decimal number `text` starts with: digits with an optional sign, point and
-// exponent; 0 when it starts with none.
-std::size_t decimalPrefix(const std::string& text) {
-    std::size_t at = 0;
-    auto skipSign = [&] {
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-    };
-    auto skipDigits = [&] {
-        const std::size_t start = at;
-        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
-            ++at;
-        return at - start;
-    };
-    skipSign();
-    std::size_t digits = skipDigits();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        digits += skipDigits();
-    }
-    if (digits == 0)
-        return 0;
-    const std::size_t mantissa = at;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        skipSign();
-        if (skipDigits() == 0)
-            return mantissa;
-    }
-    return at;
-}
-
 bool isUnitOrNothing(const std::string& rest, const ValueForms& forms) {
     const std::string unit = trimmed(rest);
-    return unit.empty() || (!forms.units.empty() && equalIgnoringCase(unit, forms.units));
+    return unit.empty() || (!forms.units.empty() && host::equalIgnoringCase(unit, forms.units));
 }
 
 } // namespace
@@ -105,7 +64,7 @@ ValueTextKind classifyValueText(const std::string& text, const ValueForms& forms
                    ? ValueTextKind::number
                    : ValueTextKind::malformed;
     for (const std::string& word : forms.words) {
-        if (equalIgnoringCase(value, word))
+        if (host::equalIgnoringCase(value, word))
             return ValueTextKind::word;
     }
     return ValueTextKind::malformed;
