@@ -2,6 +2,8 @@
 // existing file as it was; devices, FIFOs and links are written, never replaced.
 #include "RenderToolFixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -233,6 +235,7 @@ TEST_F(RenderOutputs, DevicesFifosAndLinksAreWrittenNotReplaced) {
     const Audio reference = read(dir / "reference.wav");
 
     std::string received;
+    std::atomic<bool> readerDone{false};
     std::thread reader([&] {
         const int fd = open((dir / "fifo").c_str(), O_RDONLY);
         char buffer[4096];
@@ -240,8 +243,16 @@ TEST_F(RenderOutputs, DevicesFifosAndLinksAreWrittenNotReplaced) {
             received.append(buffer, static_cast<std::size_t>(got));
         if (fd >= 0)
             close(fd);
+        readerDone = true;
     });
     const RunResult toFifo = runTool(quoted(input) + " -o " + quoted(dir / "fifo"));
+    // A tool that never opened the FIFO leaves the reader waiting for a writer: be that writer.
+    while (!readerDone) {
+        const int unblock = open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (unblock >= 0)
+            close(unblock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     reader.join();
     ASSERT_EQ(toFifo.exitCode, 0) << toFifo.output;
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));

@@ -240,6 +240,16 @@ std::int64_t nistSampleCount(const std::string& path) {
 
 } // namespace
 
+std::string cutBeforeOpening(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const std::vector<unsigned char> magic = bytesOf(path, 0, 4);
+    if (magic.size() < 4 || std::memcmp(magic.data(), "OggS", 4) != 0 || oggStreamIsWhole(path))
+        return {};
+    return path + " is cut short: its Ogg stream stops before its last page";
+}
+
 AnnouncedLength announcedLength(const std::string& path, sf_private_tag* file,
                                 const SF_INFO& info) {
     AnnouncedLength length;

@@ -22,4 +22,9 @@ struct AnnouncedLength {
 // Only a regular file is asked: a pipe is read once, by libsndfile.
 AnnouncedLength announcedLength(const std::string& path, sf_private_tag* file, const SF_INFO& info);
 
+// For a file that cannot be opened when cut, asked before libsndfile opens it: an Ogg stream
+// without its last page (libsndfile calls some of those malformed and leaks memory on them). Empty
+// when it is not seen cut, or no regular file.
+std::string cutBeforeOpening(const std::string& path);
+
 } // namespace trv::render

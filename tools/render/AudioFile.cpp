@@ -148,6 +148,10 @@ void SoundFileCloser::operator()(sf_private_tag* file) const {
 
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
                                                        std::string& error) {
+    if (const std::string cut = cutBeforeOpening(path); !cut.empty()) {
+        error = cut + "; nothing was rendered";
+        return nullptr;
+    }
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
