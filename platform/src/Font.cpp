@@ -52,9 +52,20 @@ double validSize(double size) {
 
 // A loaded font for a description (family, weight, style and size), each loaded once per
 // process: the same few faces are asked for many times a second while an editor paints.
+// The cache lets go of its fonts when the library is unloaded (after the text service, which was
+// made after it): a host that unloads the bundle gets the font map and fontconfig's tables back.
+struct LoadedFonts {
+    std::unordered_map<std::string, PangoFont*> fonts;
+    ~LoadedFonts() {
+        for (auto& entry : fonts)
+            g_object_unref(entry.second);
+    }
+};
+
 PangoFont* loadCached(PangoFontDescription* desc) {
     static std::mutex mutex;
-    static auto& loaded = *new std::unordered_map<std::string, PangoFont*>();
+    static LoadedFonts cache;
+    auto& loaded = cache.fonts;
     char* key = pango_font_description_to_string(desc);
     const std::string name = key;
     g_free(key);

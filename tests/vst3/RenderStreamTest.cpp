@@ -221,7 +221,8 @@ TEST_F(RenderTool, ARenderStoppedBySignalLeavesNoHalfWrittenOutput) {
         ASSERT_EQ(posix_spawn(&pid, ZTV_RENDER_TOOL, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
 
-        const fs::path temporary = dir / ("out.wav.partial-" + std::to_string(pid));
+        // The first and only output's hidden temporary name.
+        const fs::path temporary = dir / (".ztv_render-" + std::to_string(pid) + "-0");
         EXPECT_TRUE(waitFor([&] { return fs::exists(temporary); }));
         kill(pid, c.signal);
         int status = 0;

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +39,52 @@ inline RunResult runTool(const std::string& arguments) {
         result.output += buffer;
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// How a run is confined: files it may write up to a size (writes past it fail with EFBIG, as on
+// a full disk: SIGXFSZ is ignored), and for root, running as nobody so that permissions hold.
+struct Confinement {
+    long long fileSizeLimit = -1; // bytes; -1: none
+    bool asNobody = false;
+};
+
+inline RunResult runConfined(const std::vector<std::string>& arguments, const Confinement& limits) {
+    RunResult result{-1, {}};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return result;
+    std::vector<std::string> args = {ZTV_RENDER_TOOL};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (limits.fileSizeLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit),
+                               static_cast<rlim_t>(limits.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (limits.asNobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

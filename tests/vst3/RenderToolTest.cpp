@@ -101,6 +101,29 @@ TEST_F(RenderTool, FailuresGiveOneLineAndLeaveAnExistingOutputAlone) {
         {"Meter Mode as text", quoted(stereo) + " --set 'Meter Mode=Out'" + to, "does not read"},
         {"non-finite value", quoted(stereo) + " --set Gain=nan" + to, "not a finite number"},
         {"overflowing value", quoted(stereo) + " --set Gain=1e999" + to, "not a finite number"},
+        {"overflowing value with a unit", quoted(stereo) + " --set 'Gain=1e309 dB'" + to,
+         "not a finite number"},
+        {"infinity with a unit", quoted(stereo) + " --set 'Gain=inf dB'" + to,
+         "not a finite number"},
+        {"NaN with a unit", quoted(stereo) + " --set 'Mix=nan%'" + to, "not a finite number"},
+        {"negative overflow with a unit", quoted(stereo) + " --set 'Input Gain=-1e400 dB'" + to,
+         "not a finite number"},
+        {"number followed by a letter", quoted(stereo) + " --set Gain=2O" + to,
+         "Gain takes a number in dB, or a normalized number from 0 to 1"},
+        {"number followed by another unit", quoted(stereo) + " --set Gain=27abc" + to,
+         "does not read \"27abc\""},
+        {"unit of another parameter", quoted(stereo) + " --set Mix=50dB" + to, "does not read"},
+        {"hexadecimal number", quoted(stereo) + " --set Gain=0x1p5" + to, "does not read"},
+        {"switch word with more after it", quoted(stereo) + " --set LoFi=onward" + to,
+         "LoFi takes off or on, a number, or a normalized number from 0 to 1"},
+        {"state file that is a folder", quoted(stereo) + " --state-in " + quoted(dir) + to,
+         "is a folder"},
+        {"state file that never ends", quoted(stereo) + " --state-in /dev/zero" + to,
+         "larger than 1 MB"},
+        {"preset that is a folder", "--preset-info " + quoted(dir), "is a folder"},
+        {"preset that never ends", "--preset-info /dev/urandom", "larger than 1 MB"},
+        {"empty output name", quoted(stereo) + " -o ''", "needs a value"},
+        {"empty preset name", "--preset-info ''", "needs a value"},
         {"missing value", quoted(stereo) + " --set Gain" + to, "NAME=VALUE"},
         {"missing state", quoted(stereo) + " --state-in " + quoted(dir / "none.bin") + to,
          "cannot read"},
@@ -260,24 +283,37 @@ TEST(RenderOptions, RefusesMalformedCommandLines) {
         {"--editor-scale", "4.5"},
         {"--editor-scale", "nan"},
         {"--editor-scale", "2x"},
+        // An empty value is no value: --preset-info "" would otherwise render the demo.
+        {"--state-in", ""},
+        {"--state-out", ""},
+        {"--editor-png", ""},
+        {"-o", ""},
+        {"--preset-info", ""},
+        {"--bundle", ""},
+        {"--out-dir", ""},
+        {""},
     };
     for (const auto& args : cases) {
         RenderOptions options;
         std::string error;
-        EXPECT_FALSE(parseRenderOptions(args, options, error)) << args[0];
+        EXPECT_FALSE(parseRenderOptions(args, options, error)) << args[0] << " " << args.size();
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
 }
 
-// Values written the way the effect displays them give the same render as the normalized value
-// they stand for.
+// Values written the way the effect displays them (any case, spaces around the unit) give the same
+// render as the normalized value, or the plainest text, they stand for.
 TEST_F(RenderTool, TextValuesAreReadByTheEffect) {
     const fs::path input = writeInput("mono.wav", 1);
     const struct {
         const char* text;
         const char* normalized;
     } pairs[] = {{"Gain=27", "Gain=0.7868362975662361"},
+                 {"'Gain= 27 DB '", "Gain=27"},
+                 {"Gain=27db", "Gain=27"},
+                 {"'Mix=25 %'", "Mix=0.25"},
+                 {"LoFi=ON", "LoFi=1"},
                  {"Body=-5", "Body=0.5"},
                  {"LoFi=on", "LoFi=1"},
                  {"Mix=25%", "Mix=0.25"},

@@ -1,9 +1,14 @@
 #include "AudioFile.h"
 
+#include "AnnouncedLength.h"
+
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -47,69 +52,92 @@ int bytesPerSample(int format) {
     }
 }
 
-// The frames a WAV or AIFF header announces, from the size of its sample data chunk; 0 when the
-// file is of another kind or leaves the size open (0 or all ones, as streaming writers do).
-// libsndfile itself shortens such a file's length to what is there without saying so.
-std::int64_t framesInHeader(SNDFILE* file, const SF_INFO& info) {
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    const char* id = nullptr;
-    std::uint32_t skipped = 0;
-    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
-        id = "data";
-    } else if (major == SF_FORMAT_AIFF) {
-        id = "SSND";
-        skipped = 8; // offset and block size come before the samples
-    }
-    const int sampleBytes = bytesPerSample(info.format);
-    if (!id || sampleBytes == 0)
-        return 0;
-    SF_CHUNK_INFO wanted{};
-    std::strcpy(wanted.id, id);
-    wanted.id_size = 4;
-    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
-    SF_CHUNK_INFO found{};
-    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR)
-        return 0;
-    if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < skipped)
-        return 0;
-    return (found.datalen - skipped) / (static_cast<std::int64_t>(sampleBytes) * info.channels);
-}
-
 // libsndfile writes its sample data in pieces of 8 KB, one system call each; through a stdio
 // stream with a large buffer the kernel sees a few hundred calls a minute of audio instead of
 // tens of thousands.
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
 
-std::FILE* streamOf(void* user) {
-    return static_cast<std::FILE*>(user);
+WriteStream& streamOf(void* user) {
+    return *static_cast<WriteStream*>(user);
+}
+
+// libsndfile goes on after a failed seek or short write of its header and reports success from
+// sf_close, so every failure is noted here, with the first error's cause.
+bool noteFailure(WriteStream& out, bool ok) {
+    if (!ok && out.error == 0)
+        out.error = errno != 0 ? errno : EIO;
+    return ok;
 }
 
 SF_VIRTUAL_IO bufferedFileIo() {
     SF_VIRTUAL_IO io{};
     io.get_filelen = [](void* user) -> sf_count_t {
-        std::FILE* stream = streamOf(user);
-        const off_t position = ftello(stream);
-        fseeko(stream, 0, SEEK_END);
-        const off_t length = ftello(stream);
-        fseeko(stream, position, SEEK_SET);
+        WriteStream& out = streamOf(user);
+        const off_t position = ftello(out.stream);
+        fseeko(out.stream, 0, SEEK_END);
+        const off_t length = ftello(out.stream);
+        fseeko(out.stream, position, SEEK_SET);
         return length;
     };
     io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        std::FILE* stream = streamOf(user);
-        return fseeko(stream, offset, whence) == 0 ? ftello(stream) : -1;
+        WriteStream& out = streamOf(user);
+        return noteFailure(out, fseeko(out.stream, offset, whence) == 0) ? ftello(out.stream) : -1;
     };
     io.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
         return static_cast<sf_count_t>(
-            std::fread(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+            std::fread(data, 1, static_cast<std::size_t>(bytes), streamOf(user).stream));
     };
     io.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return static_cast<sf_count_t>(
-            std::fwrite(data, 1, static_cast<std::size_t>(bytes), streamOf(user)));
+        WriteStream& out = streamOf(user);
+        const std::size_t wrote = std::fwrite(data, 1, static_cast<std::size_t>(bytes), out.stream);
+        noteFailure(out, wrote == static_cast<std::size_t>(bytes));
+        return static_cast<sf_count_t>(wrote);
     };
     io.tell = [](void* user) -> sf_count_t {
-        return ftello(streamOf(user));
+        return ftello(streamOf(user).stream);
     };
     return io;
+}
+
+// The frames a finished file holds as libsndfile reads it back.
+std::int64_t framesOnDisk(const std::string& path) {
+    SF_INFO info{};
+    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    return file ? info.frames : -1;
+}
+
+// An AIFF's rate is an 80-bit float, which libsndfile turns into a whole number without a
+// word when it is 0, negative or not a number. False for such a rate.
+bool aiffRateIsValid(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> head(1 << 16);
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    auto byte = [&](std::size_t at) {
+        return static_cast<unsigned char>(head[at]);
+    };
+    for (std::size_t at = 12; at + 26 <= head.size();) {
+        std::uint32_t size = 0;
+        for (std::size_t i = 4; i < 8; ++i)
+            size = size << 8 | byte(at + i);
+        if (std::memcmp(head.data() + at, "COMM", 4) == 0) {
+            const int exponent = (byte(at + 16) & 0x7F) << 8 | byte(at + 17);
+            std::uint64_t mantissa = 0;
+            for (std::size_t i = 18; i < 26; ++i)
+                mantissa = mantissa << 8 | byte(at + i);
+            const double rate = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+            return (byte(at + 16) & 0x80) == 0 && exponent != 0x7FFF && rate >= 1.0 &&
+                   rate < 2147483648.0;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return true;
+}
+
+std::string noValidRate(const std::string& path) {
+    return "cannot read " + path +
+           ": its header gives no valid sample rate (it must be a whole number of hertz from 1 to "
+           "2147483647)";
 }
 
 } // namespace
@@ -120,10 +148,23 @@ void SoundFileCloser::operator()(sf_private_tag* file) const {
 
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
                                                        std::string& error) {
+    if (const std::string cut = cutBeforeOpening(path); !cut.empty()) {
+        error = cut + "; nothing was rendered";
+        return nullptr;
+    }
     SF_INFO info{};
     SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        // libsndfile's own words for a header whose rate is 0, negative, not a number or too
+        // large name no field.
+        const std::string reason = sf_strerror(nullptr);
+        error = reason.find("SF_INFO struct incomplete") != std::string::npos
+                    ? noValidRate(path)
+                    : "cannot read " + path + ": " + reason;
+        return nullptr;
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && !aiffRateIsValid(path)) {
+        error = noValidRate(path);
         return nullptr;
     }
     if (info.channels != 1 && info.channels != 2) {
@@ -141,7 +182,9 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
     reader->channelCount = info.channels;
     reader->lengthIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     reader->inFile = info.frames > 0 && info.frames < SF_COUNT_MAX ? info.frames : 0;
-    reader->announced = std::max(reader->inFile, framesInHeader(file.get(), info));
+    const AnnouncedLength header = announcedLength(path, file.get(), info);
+    reader->announced = std::max(reader->inFile, header.frames);
+    reader->cut = header.cut;
     reader->file = std::move(file);
     return reader;
 }
@@ -161,27 +204,29 @@ std::string AudioFileReader::shortfall() const {
         return "cannot read " + path + " past frame " + std::to_string(position) + of + ": " +
                sf_strerror(file.get());
     }
-    if (announced > inFile) {
-        return path + " is cut short: its header announces " + std::to_string(announced) +
-               " frames, the file holds " + std::to_string(inFile);
-    }
+    if (!cut.empty())
+        return cut;
     if (ended && lengthIsExact && position < announced)
         return path + " ends after " + std::to_string(position) + of + " frames";
     return {};
 }
 
-std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sampleRate,
+std::unique_ptr<WavWriter> WavWriter::create(std::unique_ptr<PendingFile> target, double sampleRate,
                                              int channels, SampleFormat format,
                                              std::int64_t plannedFrames, std::string& error) {
-    std::unique_ptr<WavWriter> writer(new WavWriter(path));
-    writer->stream.reset(std::fopen(writer->pending.temporaryPath().c_str(), "w+b"));
-    if (!writer->stream) {
+    std::unique_ptr<WavWriter> writer(new WavWriter(std::move(target)));
+    const std::string& path = writer->path();
+    const int fd = dup(writer->pending->descriptor());
+    writer->out.stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!writer->out.stream) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return nullptr;
     }
     // glibc ignores the size unless it is given the buffer.
     writer->streamBuffer.resize(kWriteBufferBytes);
-    std::setvbuf(writer->stream.get(), writer->streamBuffer.data(), _IOFBF,
+    std::setvbuf(writer->out.stream, writer->streamBuffer.data(), _IOFBF,
                  writer->streamBuffer.size());
     // The data chunk's size is a 32-bit field; some room is left for a planned length that is
     // an estimate.
@@ -193,7 +238,7 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sam
     info.channels = channels;
     info.format = (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtypeOf(format);
     SF_VIRTUAL_IO io = bufferedFileIo();
-    writer->file.reset(sf_open_virtual(&io, SFM_WRITE, &info, writer->stream.get()));
+    writer->file.reset(sf_open_virtual(&io, SFM_WRITE, &info, &writer->out));
     if (!writer->file) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
@@ -205,25 +250,56 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, double sam
     return writer;
 }
 
+WavWriter::~WavWriter() {
+    file.reset();
+    if (out.stream)
+        std::fclose(out.stream);
+}
+
 bool WavWriter::write(const double* interleaved, std::size_t count) {
     if (!failed) {
         failed = sf_writef_double(file.get(), interleaved, static_cast<sf_count_t>(count)) !=
                  static_cast<sf_count_t>(count);
     }
+    if (!failed)
+        written += static_cast<std::int64_t>(count);
     return !failed;
 }
 
-bool WavWriter::commit(std::string& error) {
-    // Closing the sound file completes its header; the data is on disk before the rename.
+std::string WavWriter::writeError() const {
+    const std::string cause =
+        out.error != 0 ? " (" + std::string(std::strerror(out.error)) + ")" : "";
+    return "cannot write " + path() + ": the file could not be completed" + cause;
+}
+
+bool WavWriter::finish(std::string& error) {
+    // Closing the sound file completes its header; every step of getting it to the disk is
+    // checked, and then what is on the disk, before anything is renamed.
     const bool closed = sf_close(file.release()) == 0;
-    std::FILE* done = stream.release();
-    const bool flushed = std::fflush(done) == 0 && fsync(fileno(done)) == 0;
-    const bool streamClosed = std::fclose(done) == 0;
-    if (failed || !closed || !flushed || !streamClosed) {
-        error = "cannot write " + path() + ": the file could not be completed";
+    const bool flushed = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
+    noteFailure(out, flushed);
+    const bool streamClosed = noteFailure(out, std::fclose(out.stream) == 0);
+    out.stream = nullptr;
+    if (failed || out.error != 0 || !closed || !flushed || !streamClosed) {
+        error = writeError();
         return false;
     }
-    return pending.commit(error);
+    if (!pending->sync(error))
+        return false;
+    if (pending->isStaged()) {
+        const std::int64_t onDisk = framesOnDisk(pending->writePath());
+        if (onDisk != written) {
+            error = "cannot write " + path() + ": the file could not be completed (" +
+                    std::to_string(std::max<std::int64_t>(onDisk, 0)) + " of " +
+                    std::to_string(written) + " frames reached the disk)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WavWriter::commit(std::string& error) {
+    return finish(error) && pending->commit(error);
 }
 
 bool readAudio(const std::string& path, Audio& audio, std::string& error) {
@@ -247,9 +323,12 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error) {
 
 bool writeWav(const std::string& path, const Audio& audio, SampleFormat format,
               std::string& error) {
-    const std::unique_ptr<WavWriter> writer =
-        WavWriter::create(path, audio.sampleRate, static_cast<int>(audio.channels.size()), format,
-                          static_cast<std::int64_t>(audio.frames()), error);
+    std::unique_ptr<PendingFile> target = PendingFile::create(path, error);
+    if (!target)
+        return false;
+    const std::unique_ptr<WavWriter> writer = WavWriter::create(
+        std::move(target), audio.sampleRate, static_cast<int>(audio.channels.size()), format,
+        static_cast<std::int64_t>(audio.frames()), error);
     if (!writer)
         return false;
     PlanarSource source(audio.sampleRate, audio.channels);

@@ -7,9 +7,30 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
+#include <cstring>
+#include <fstream>
+
 namespace trv::render {
 
 using namespace Steinberg;
+
+namespace {
+
+// A PNG file ends with its IEND chunk: the drawing code does not see a write that fails only when
+// the file is closed (a full disk), so the file itself is checked.
+bool endsWithPngTrailer(const std::string& path) {
+    static const unsigned char trailer[12] = {0,   0,   0,    0,    'I',  'E',
+                                              'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() < static_cast<std::streamoff>(sizeof trailer))
+        return false;
+    unsigned char last[sizeof trailer] = {};
+    file.seekg(-static_cast<std::streamoff>(sizeof trailer), std::ios::end);
+    file.read(reinterpret_cast<char*>(last), sizeof last);
+    return file && std::memcmp(last, trailer, sizeof trailer) == 0;
+}
+
+} // namespace
 
 bool drawEditorPicture(trv::host::PluginInstance& plugin, PendingFile& file, double contentScale,
                        std::string& error) {
@@ -40,11 +61,12 @@ bool drawEditorPicture(trv::host::PluginInstance& plugin, PendingFile& file, dou
             return false;
         }
     }
-    if (drawing->writePng(file.temporaryPath().c_str()) != kResultOk) {
-        error = "--editor-png: cannot write " + file.path();
+    if (drawing->writePng(file.writePath().c_str()) != kResultOk ||
+        (file.isStaged() && !endsWithPngTrailer(file.writePath()))) {
+        error = "--editor-png: cannot write " + file.path() + ": the file could not be completed";
         return false;
     }
-    return true;
+    return file.sync(error);
 }
 
 } // namespace trv::render

@@ -1,31 +1,59 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace trv::render {
 
-// Files are written beside their target under a temporary name and moved into place only when
-// complete, so that a failed or stopped write never leaves a half-written file where an old one
-// was.
+// An output file that is put in place only when complete, so that a failed or stopped write never
+// leaves a half-written file where an old one was.
+//
+// A regular or new target is written beside it under a short hidden temporary name (one that does
+// not grow with the target's, so any name that fits the folder fits) and renamed over it on
+// commit(). A symlink's target is what gets written, never the link. An existing target that is no
+// regular file cannot be replaced: a seekable one (a device such as /dev/null) is written directly;
+// another (a FIFO, a pipe, a terminal) gets an anonymous temporary file in TMPDIR that is copied
+// into it on commit(), so that its reader sees a whole file or nothing.
 class PendingFile {
 public:
-    explicit PendingFile(std::string path);
+    // Null with a one-line `error` when the target is a folder, its folder is missing, or the
+    // temporary file cannot be made: all before anything is written.
+    static std::unique_ptr<PendingFile> create(const std::string& path, std::string& error);
     // Removes the temporary file unless it was committed.
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    const std::string& path() const { return target; }
-    // Where to write until commit().
-    const std::string& temporaryPath() const { return temporary; }
+    // As given on the command line.
+    const std::string& path() const { return given; }
+    // Where to write until commit(); open for writing as descriptor(), empty.
+    const std::string& writePath() const { return writing; }
+    int descriptor() const { return fd; }
+    // False for a device written directly: there is nothing to check or to put in place.
+    bool isStaged() const { return mode != Mode::direct; }
+    // Whether this and `other` end up in the same file (through links too). Devices written
+    // directly never clash.
+    bool sameTarget(const PendingFile& other) const;
+    // Whether the target is the file or pipe the standard output goes to.
+    bool isStandardOutput() const;
 
-    // Renames the complete temporary file over the target; on failure removes it and sets a
-    // one-line `error`.
+    // Flushes the written file to the disk; false with a one-line `error` when it cannot be.
+    bool sync(std::string& error) const;
+    // Moves the complete temporary file into place (after sync()); on failure removes it and sets
+    // a one-line `error`.
     bool commit(std::string& error);
 
 private:
-    std::string target;
-    std::string temporary;
+    enum class Mode { replace, direct, copy };
+    PendingFile() = default;
+    bool copyIntoTarget(std::string& error) const;
+
+    std::string given;
+    std::string target;   // with symlinks resolved
+    std::string writing;  // the temporary file, or the target for a device written directly
+    std::string identity; // device and inode of an existing target, else its absolute path
+    Mode mode = Mode::replace;
+    int fd = -1;
     int slot = -1; // in the list the signal handler removes; -1: not listed
     bool committed = false;
 };

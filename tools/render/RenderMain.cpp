@@ -4,6 +4,7 @@
 #include "EditorPicture.h"
 #include "EffectState.h"
 #include "FileReplacement.h"
+#include "ParameterValueText.h"
 #include "PluginInstance.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -73,12 +75,24 @@ bool applySettings(trv::host::PluginInstance& plugin, const RenderOptions& optio
             error = "unknown parameter \"" + setting.name + "\" (see --list-params)";
             return false;
         }
-        const std::optional<double> value =
-            setting.normalized ? setting.normalized : plugin.valueFromText(*id, setting.text);
+        std::optional<double> value = setting.normalized;
         if (!value) {
-            error = "--set " + setting.name + ": the effect does not read \"" + setting.text +
-                    "\"; give a value in its units or a normalized number from 0 to 1";
-            return false;
+            // Taken only when read whole; the effect's own reader stops at the first character
+            // it does not know.
+            const ValueForms forms = valueFormsOf(plugin, *id);
+            const ValueTextKind kind = classifyValueText(setting.text, forms);
+            if (kind == ValueTextKind::notFinite) {
+                error =
+                    "--set " + setting.name + ": \"" + setting.text + "\" is not a finite number";
+                return false;
+            }
+            if (kind != ValueTextKind::malformed)
+                value = plugin.valueFromText(*id, setting.text);
+            if (!value) {
+                error = "--set " + setting.name + ": the effect does not read \"" + setting.text +
+                        "\"; " + describeValueForms(forms);
+                return false;
+            }
         }
         plugin.controller()->setParamNormalized(*id, *value);
         plugin.queueParameter(*id, *value);
@@ -86,30 +100,74 @@ bool applySettings(trv::host::PluginInstance& plugin, const RenderOptions& optio
     return true;
 }
 
-// Streams the input through the started effect into the outputs and moves them into place once
-// complete. The effect stays loaded for the caller.
-int renderFiles(const RenderOptions& options, AudioSource& source,
-                trv::host::PluginInstance& plugin, Clock::time_point loadStart) {
-    std::string error;
+// Every file a render writes, prepared before anything is rendered: a missing folder, a target
+// that is a folder or two outputs naming one file stop the run before any file changes.
+struct Outputs {
+    std::unique_ptr<PendingFile> dry; // the demo's unprocessed signal
+    std::unique_ptr<PendingFile> processed;
+    std::unique_ptr<PendingFile> state;
+    std::unique_ptr<PendingFile> picture;
+};
+
+bool prepareOutputs(const RenderOptions& options, Outputs& outputs, std::string& error) {
     const bool demo = options.input.empty();
     const std::string name = demo ? "demo" : std::filesystem::path(options.input).stem().string();
-    std::string outputPath = options.output;
-    if (outputPath.empty() || demo) {
+    std::string processedPath = options.output;
+    if (processedPath.empty() || demo) {
         std::error_code ignored;
         std::filesystem::create_directories(options.outDir, ignored);
     }
-    if (outputPath.empty())
-        outputPath = (std::filesystem::path(options.outDir) / (name + "-processed.wav")).string();
+    if (processedPath.empty())
+        processedPath =
+            (std::filesystem::path(options.outDir) / (name + "-processed.wav")).string();
+    const struct {
+        std::unique_ptr<PendingFile>& file;
+        std::string path;
+        const char* option;
+    } wanted[] = {
+        {outputs.dry, demo ? (std::filesystem::path(options.outDir) / "demo-dry.wav").string() : "",
+         "the demo's dry output"},
+        {outputs.processed, processedPath, "the processed output"},
+        {outputs.state, options.stateOut, "--state-out"},
+        {outputs.picture, options.editorPng, "--editor-png"},
+    };
+    for (const auto& output : wanted) {
+        if (output.path.empty())
+            continue;
+        output.file = PendingFile::create(output.path, error);
+        if (!output.file) {
+            if (output.option[0] == '-')
+                error = std::string(output.option) + ": " + error;
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(wanted); ++i) {
+        for (std::size_t j = i + 1; j < std::size(wanted); ++j) {
+            if (wanted[i].file && wanted[j].file && wanted[i].file->sameTarget(*wanted[j].file)) {
+                error = std::string(wanted[i].option) + " and " + wanted[j].option +
+                        " name the same file (" + wanted[j].path + "); nothing was rendered";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Streams the input through the started effect into the outputs and moves them into place once
+// all are complete. The effect stays loaded for the caller.
+int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outputs,
+                trv::host::PluginInstance& plugin, Clock::time_point loadStart) {
+    std::string error;
     std::unique_ptr<WavWriter> dry;
-    if (demo) {
-        const auto dryPath = (std::filesystem::path(options.outDir) / "demo-dry.wav").string();
-        dry = WavWriter::create(dryPath, source.sampleRate(), source.channels(), options.format,
-                                source.frames(), error);
+    if (outputs.dry) {
+        dry = WavWriter::create(std::move(outputs.dry), source.sampleRate(), source.channels(),
+                                options.format, source.frames(), error);
         if (!dry)
             return fail(error);
     }
-    const auto processed = WavWriter::create(outputPath, source.sampleRate(), source.channels(),
-                                             options.format, source.frames(), error);
+    const auto processed =
+        WavWriter::create(std::move(outputs.processed), source.sampleRate(), source.channels(),
+                          options.format, source.frames(), error);
     if (!processed)
         return fail(error);
 
@@ -123,43 +181,48 @@ int renderFiles(const RenderOptions& options, AudioSource& source,
         return fail(shortfall + "; the readable part was rendered but not saved, and " +
                     processed->path() + " was left as it was");
     }
-    // Drawn at once, while the meter's last reading is fresh; moved into place with the rest.
-    std::unique_ptr<PendingFile> picture;
-    if (!options.editorPng.empty()) {
-        picture = std::make_unique<PendingFile>(options.editorPng);
-        if (!drawEditorPicture(plugin, *picture, options.editorScale, error))
-            return fail(error);
-    }
+    // Drawn at once, while the meter's last reading is fresh.
+    if (outputs.picture && !drawEditorPicture(plugin, *outputs.picture, options.editorScale, error))
+        return fail(error);
     plugin.stop();
+    if (outputs.state) {
+        std::vector<char> state;
+        if (!stateFileContent(plugin, options.stateOut, state, error) ||
+            !writeStateFile(*outputs.state, state, error))
+            return fail(error);
+    }
+    if ((dry && !dry->finish(error)) || !processed->finish(error))
+        return fail(error);
 
-    std::vector<char> state;
-    if (!options.stateOut.empty() && !stateFileContent(plugin, options.stateOut, state, error))
-        return fail(error);
-    if (dry) {
-        if (!dry->commit(error))
-            return fail(error);
-        std::printf("dry:       %s\n", dry->path().c_str());
+    // Only now, with every output complete, is any of them put in place. The report goes to
+    // stderr when the audio goes to the standard output.
+    const struct {
+        PendingFile* file;
+        const char* label;
+    } commits[] = {{dry ? &dry->target() : nullptr, "dry:       "},
+                   {&processed->target(), "processed: "},
+                   {outputs.state.get(), "state:     "},
+                   {outputs.picture.get(), "editor:    "}};
+    std::FILE* report = stdout;
+    for (const auto& c : commits) {
+        if (c.file && c.file->isStandardOutput())
+            report = stderr;
     }
-    if (!processed->commit(error))
-        return fail(error);
-    std::printf("processed: %s\n", processed->path().c_str());
-    if (!options.stateOut.empty()) {
-        if (!writeStateFile(options.stateOut, state, error))
+    for (const auto& c : commits) {
+        if (!c.file)
+            continue;
+        if (!c.file->commit(error))
             return fail(error);
-        std::printf("state:     %s\n", options.stateOut.c_str());
-    }
-    if (picture) {
-        if (!picture->commit(error))
-            return fail(error);
-        std::printf("editor:    %s\n", picture->path().c_str());
+        std::fprintf(report, "%s%s\n", c.label, c.file->path().c_str());
     }
 
     const double audioSeconds = static_cast<double>(timing.frames) / source.sampleRate();
-    std::printf("rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "
-                "load to first processed block %.1f ms\n",
-                audioSeconds, timing.seconds,
-                timing.seconds > 0.0 ? audioSeconds / timing.seconds : 0.0, options.precision,
-                options.blockSize, timing.firstBlockSeconds * 1000.0);
+    std::fprintf(report,
+                 "rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "
+                 "load to first processed block %.1f ms\n",
+                 audioSeconds, timing.seconds,
+                 timing.seconds > 0.0 ? audioSeconds / timing.seconds : 0.0, options.precision,
+                 options.blockSize, timing.firstBlockSeconds * 1000.0);
     return 0;
 }
 
@@ -192,6 +255,10 @@ int main(int argc, char** argv) {
             return fail(shortfall + "; nothing was rendered");
     }
 
+    Outputs outputs;
+    if (!options.listParameters && !prepareOutputs(options, outputs, error))
+        return fail(error);
+
     const Clock::time_point loadStart = Clock::now();
     const auto plugin = trv::host::PluginInstance::load(options.bundle, error);
     if (!plugin)
@@ -207,5 +274,5 @@ int main(int argc, char** argv) {
     if (!plugin->start(source->sampleRate(), options.blockSize,
                        options.precision == 64 ? kSample64 : kSample32, source->channels(), error))
         return fail(error);
-    return renderFiles(options, *source, *plugin, loadStart);
+    return renderFiles(options, *source, outputs, *plugin, loadStart);
 }

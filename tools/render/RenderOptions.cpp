@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "DecimalNumber.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,32 +21,7 @@ bool parseInteger(const std::string& text, long minimum, long maximum, long& val
 
 // Digits with an optional sign, point and exponent, nothing else: "0.5", "-5", ".5", "1e-3".
 bool isPlainNumber(const std::string& text) {
-    std::size_t at = 0;
-    auto skipSign = [&] {
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-    };
-    auto skipDigits = [&] {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        return at - start;
-    };
-    skipSign();
-    std::size_t digits = skipDigits();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        digits += skipDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        skipSign();
-        if (skipDigits() == 0)
-            return false;
-    }
-    return at == text.size();
+    return !text.empty() && decimalPrefix(text) == text.size();
 }
 
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
@@ -80,6 +57,12 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
                 return false;
             }
             out = args[++i];
+            // An empty name would otherwise read as the option left out: --preset-info "" would
+            // render the demo.
+            if (out.empty()) {
+                error = arg + " needs a value, got an empty one";
+                return false;
+            }
             return true;
         };
         std::string text;
@@ -157,6 +140,9 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
             options.settings.push_back(setting);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             error = "unknown option " + arg;
+            return false;
+        } else if (arg.empty()) {
+            error = "the input file name is empty";
             return false;
         } else if (options.input.empty()) {
             options.input = arg;

@@ -55,7 +55,7 @@ bool renderBlocks(host::PluginInstance& plugin, AudioSource& source, std::size_t
         if (got == 0 && !first)
             break;
         if (dry && !dry->write(dryChunk.data(), got))
-            return stop("cannot write " + dry->path() + ": the file could not be completed");
+            return stop(dry->writeError());
         for (std::size_t offset = 0; offset < got || first; offset += blockSize) {
             const std::size_t count = std::min(blockSize, got - offset);
             const double* dryBlock = dryChunk.data() + offset * channels;
@@ -76,7 +76,7 @@ bool renderBlocks(host::PluginInstance& plugin, AudioSource& source, std::size_t
             }
         }
         if (!processed.write(wetChunk.data(), got))
-            return stop("cannot write " + processed.path() + ": the file could not be completed");
+            return stop(processed.writeError());
         timing.frames += static_cast<std::int64_t>(got);
         if (length > 0.0)
             show(progress.update(static_cast<double>(timing.frames) / length, secondsSince(start)));
