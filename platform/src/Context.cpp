@@ -54,6 +54,18 @@ void syncOut(Context* ctx) {
                     ctx->width, ctx->height);
 }
 
+// Whether nothing of a device-space box can show through the clip.
+bool missesClipExtents(cairo_t* cr, const Rect& box) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    // Comparisons with NaN are false: such a box is drawn.
+    return box.origin.x >= x2 || box.origin.y >= y2 || box.origin.x + box.size.width <= x1 ||
+           box.origin.y + box.size.height <= y1;
+}
+
 // Fills a device-space path with the current source: figures by non-zero winding, each
 // stroke outline by stroking its path; a mix of them paints their union once.
 void fillDevicePath(cairo_t* cr, const Path& path) {
@@ -82,7 +94,7 @@ void fillDevicePath(cairo_t* cr, const Path& path) {
 }
 
 void paintDevicePath(Context* ctx, const Path& path) {
-    if (ctx->state.singular || isEmpty(&path))
+    if (ctx->state.singular || isEmpty(&path) || missesClip(ctx, reachBounds(path)))
         return;
     useFillColor(ctx);
     throughClips(ctx, 0, [&] { fillDevicePath(ctx->cr, path); });
@@ -504,6 +516,10 @@ void setMiterLimit(Context* ctx, double limit) {
 void setFillColor(Context* ctx, const Color* color) {
     if (ctx)
         colorComponents(color, ctx->state.fill);
+}
+
+bool missesClip(Context* ctx, const Rect& deviceBox) {
+    return !isNullRect(deviceBox) && missesClipExtents(ctx->cr, deviceBox);
 }
 
 void useFillColor(Context* ctx) {

@@ -216,6 +216,20 @@ TEST_F(DrawingTest, CopyModeClearInsideClipLeavesOutsideUntouched) {
     EXPECT_EQ(pixelAt(ctx, 10, 30), (Rgba{0, 0, 255, 255}));
 }
 
+// Drawing whose points all lie outside the clip is skipped; what its width, miter tips or
+// antialiasing carry into the clip must still show.
+TEST_F(DrawingTest, StrokesReachingIntoTheClipStillShow) {
+    fill(1, 0, 0, 1);
+    clipToRect(ctx, Rect{{10, 20}, {80, 20}});                      // rows 20 to 39
+    strokePolyline({{10, 15}, {40, 15}}, 12, LineCap::butt);        // down to y 21
+    strokePolyline({{55, 0}, {60, 15}, {65, 0}}, 4, LineCap::butt); // a miter tip below y 21
+    strokePolyline({{10, 60}, {90, 60}}, 4, LineCap::butt);         // wholly below the clip
+    EXPECT_EQ(pixelAt(ctx, 25, 20), (Rgba{255, 0, 0, 255}));
+    EXPECT_GT(pixelAt(ctx, 60, 20).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 25, 19).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 25, 60).a, 0);
+}
+
 TEST_F(DrawingTest, ClipBoundingBoxIsInUserSpace) {
     const Rect all = clipBoundingBox(ctx);
     EXPECT_DOUBLE_EQ(all.size.width, 100);
