@@ -599,10 +599,11 @@ void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCente
                            gradient, options));
 }
 
-void drawImage(Context* ctx, Rect rect, const Image* image) {
-    if (!ctx || !image || ctx->state.singular)
-        return;
-    const int w = imageWidth(image), h = imageHeight(image);
+namespace {
+
+void drawSurface(Context* ctx, Rect rect, cairo_surface_t* surface) {
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
     if (w < 1 || h < 1 || !(rect.size.width != 0) || !(rect.size.height != 0) ||
         !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height) ||
         !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y))
@@ -612,7 +613,7 @@ void drawImage(Context* ctx, Rect rect, const Image* image) {
     // Row 0 of the image is its top: at the rectangle's largest y in a y-up space.
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / w, -rect.size.height / h);
-    cairo_set_source_surface(cr, image->surface, 0, 0);
+    cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     throughClips(ctx, 0, [&] {
@@ -621,6 +622,21 @@ void drawImage(Context* ctx, Rect rect, const Image* image) {
         cairo_fill(cr);
     });
     cairo_restore(cr);
+}
+
+} // namespace
+
+void drawImage(Context* ctx, Rect rect, const Image* image) {
+    if (!ctx || !image || ctx->state.singular)
+        return;
+    drawSurface(ctx, rect, image->surface);
+}
+
+void drawBitmap(Context* ctx, Rect rect, Context* bitmap) {
+    if (!ctx || !bitmap || !bitmap->bitmap || bitmap == ctx || ctx->state.singular)
+        return;
+    cairo_surface_flush(bitmap->surface);
+    drawSurface(ctx, rect, bitmap->surface);
 }
 
 void setTextMatrix(Context* ctx, const Transform& matrix) {

@@ -291,6 +291,45 @@ TEST(BitmapTest, ImageDrawnUprightThroughTheFlips) {
     release(space);
 }
 
+TEST(BitmapTest, BitmapDrawnUprightAsItStandsAtTheTime) {
+    const double red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* r = createColor(space, red);
+    Color* b = createColor(space, blue);
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        Context* offscreen = createBitmapContext(nullptr, 20, 40, 0, layout);
+        translateCTM(offscreen, 0, 40);
+        scaleCTM(offscreen, 1, -1);
+        setFillColor(offscreen, r);
+        fillRect(offscreen, Rect{{0, 0}, {20, 10}});
+        setFillColor(offscreen, b);
+        fillRect(offscreen, Rect{{0, 10}, {20, 30}});
+
+        Context* target = topDownBitmap(20, 40);
+        const auto copy = [&] {
+            saveGState(target);
+            translateCTM(target, 0, 40);
+            scaleCTM(target, 1, -1);
+            drawBitmap(target, Rect{{0, 0}, {20, 40}}, offscreen);
+            restoreGState(target);
+        };
+        copy();
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(pixelAt(target, 10, 30), (Rgba{0, 0, 255, 255}));
+        fillRect(offscreen, Rect{{0, 0}, {20, 10}}); // blue on top now
+        copy();
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{0, 0, 255, 255}));
+        drawBitmap(target, Rect{{0, 0}, {20, 40}}, target); // not onto itself
+        drawBitmap(target, Rect{{0, 0}, {20, 40}}, nullptr);
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{0, 0, 255, 255}));
+        release(target);
+        release(offscreen);
+    }
+    release(r);
+    release(b);
+    release(space);
+}
+
 TEST(BitmapTest, PixelByteOrderOfBothLayouts) {
     struct Case {
         BitmapLayout layout;

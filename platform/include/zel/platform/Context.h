@@ -78,6 +78,9 @@ void drawRadialGradient(Context* context, const Gradient* gradient, Point startC
                         double startRadius, Point endCenter, double endRadius, unsigned options);
 // The image upright in a y-up user space, stretched to the rectangle.
 void drawImage(Context* context, Rect rect, const Image* image);
+// What has been drawn on a bitmap context so far, drawn as drawImage draws a snapshot of it but
+// without taking one. Nothing for a context that is not a bitmap context.
+void drawBitmap(Context* context, Rect rect, Context* bitmap);
 
 // Where and how drawLine (TextLine.h) places its glyphs; not part of the saved state.
 void setTextMatrix(Context* context, const Transform& matrix);
