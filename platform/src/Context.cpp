@@ -543,6 +543,57 @@ void fillRect(Context* ctx, Rect rect) {
     paintDevicePath(ctx, device);
 }
 
+namespace {
+
+// Opaque pixels through a clip of whole-pixel rectangles replace what is there, whether painted
+// over or copied: written straight into an image target, they need no surface of their own
+// and no compositing. False, with nothing written, where that does not hold.
+bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int right, int bottom) {
+    const cairo_operator_t op = cairo_get_operator(cr);
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if ((op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || offsetX != 0 ||
+        offsetY != 0)
+        return false;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = rects->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < rects->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = rects->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) &&
+                r.width == std::floor(r.width) && r.height == std::floor(r.height);
+    }
+    if (whole) {
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(target));
+        const int width = cairo_image_surface_get_width(target);
+        const int height = cairo_image_surface_get_height(target);
+        for (int i = 0; i < rects->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = rects->rectangles[i];
+            const int x1 = std::max({left, 0, static_cast<int>(r.x)});
+            const int y1 = std::max({top, 0, static_cast<int>(r.y)});
+            const int x2 = std::min({right, width, static_cast<int>(r.x + r.width)});
+            const int y2 = std::min({bottom, height, static_cast<int>(r.y + r.height)});
+            if (x2 <= x1 || y2 <= y1)
+                continue;
+            ramp.write(x1, y1, x2 - x1, y2 - y1, data + std::size_t(y1) * stride + x1 * 4u, stride);
+            cairo_surface_mark_dirty_rectangle(target, x1, y1, x2 - x1, y2 - y1);
+        }
+    }
+    cairo_rectangle_list_destroy(rects);
+    return whole;
+}
+
+} // namespace
+
 void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
                         unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || ctx->state.singular)
@@ -572,9 +623,12 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
         const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
                               (toUser.xy * dx + toUser.yy * dy) / length2,
                               ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
-        cairo_surface_t* ramp = renderLinearRamp(*gradient, options & kGradientDrawsBeforeStart,
-                                                 options & kGradientDrawsAfterEnd, plane, left, top,
-                                                 right - left, bottom - top);
+        const LinearRamp colours(*gradient, options & kGradientDrawsBeforeStart,
+                                 options & kGradientDrawsAfterEnd, plane);
+        if (ctx->state.strokeClips.empty() && colours.opaque() &&
+            writeInPlace(cr, colours, left, top, right, bottom))
+            return;
+        cairo_surface_t* ramp = renderLinearRamp(colours, left, top, right - left, bottom - top);
         if (ramp) {
             cairo_save(cr);
             cairo_identity_matrix(cr);

@@ -124,6 +124,33 @@ TEST_F(DrawingTest, LinearGradientKeepsEndColoursPastBothEnds) {
             << "row " << c.row << " " << pixelAt(ctx, 50, c.row);
 }
 
+// An opaque gradient through a clip of whole pixels is written straight into the bitmap; through
+// any other clip it is composited. Both give the same pixels, and nothing outside the clip.
+TEST_F(DrawingTest, OpaqueGradientThroughWholePixelsMatchesTheCompositedOne) {
+    Gradient* g = twoStops(kRed, kBlue);
+    Context* composited = topDownBitmap(100, 100);
+    fill(0, 1, 0, 1);
+    fillRect(ctx, Rect{{0, 0}, {100, 100}});
+    const auto draw = [&](Context* c, Rect clip) {
+        saveGState(c);
+        clipToRect(c, clip);
+        drawLinearGradient(c, g, Point{13, 7}, Point{81, 64},
+                           kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+        restoreGState(c);
+    };
+    draw(ctx, Rect{{10, 20}, {60, 50}});
+    draw(composited, Rect{{10, 20}, {60.5, 50.5}});
+    for (int y = 20; y < 70; y += 7)
+        for (int x = 10; x < 70; x += 3)
+            ASSERT_EQ(pixelAt(ctx, x, y), pixelAt(composited, x, y)) << x << ", " << y;
+    EXPECT_EQ(pixelAt(ctx, 9, 40), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 70, 40), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 40, 19), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 40, 70), (Rgba{0, 255, 0, 255}));
+    release(composited);
+    release(g);
+}
+
 TEST_F(DrawingTest, GradientWithManyUnevenStops) {
     const double components[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
     const double locations[3] = {0, 0.25, 1};
