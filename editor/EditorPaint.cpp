@@ -187,6 +187,8 @@ void Editor::paint(ZelDC* dc) {
         zel::platform::saveGState(target);
         zel::platform::translateCTM(target, 0, h);
         zel::platform::scaleCTM(target, 1, -1);
+        // Every pixel of the panel is opaque (cleared first): copied, not blended.
+        zel::platform::setBlendMode(target, zel::platform::BlendMode::copy);
         zel::platform::drawBitmap(target, {{0, 0}, {double(w), double(h)}}, buffer);
         zel::platform::restoreGState(target);
     }

@@ -643,9 +643,88 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
                                 gradient, options));
 }
 
+namespace {
+
+// The device pixels every clip can reach, as whole pixels; false when there are none.
+bool reachablePixels(Context* ctx, int& left, int& top, int& right, int& bottom) {
+    cairo_t* cr = ctx->cr;
+    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
+        return false;
+    left = static_cast<int>(std::floor(std::max(x1, sx1)));
+    top = static_cast<int>(std::floor(std::max(y1, sy1)));
+    right = static_cast<int>(std::ceil(std::min(x2, sx2)));
+    bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
+    return right > left && bottom > top;
+}
+
+// A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
+// every pixel has exactly one circle of the family through it, at t >= 0. Rendered over the
+// pixels the clips can reach and composited as plain pixels, like the linear ones. False, with
+// nothing drawn, for any other pair of circles.
+bool drawFocalGradient(Context* ctx, const Gradient& gradient, Point focus, Point centre,
+                       double radius, unsigned options) {
+    cairo_t* cr = ctx->cr;
+    // t solves |q - t d| = t r with q = P - focus, d = centre - focus: A t^2 - 2 B t + C = 0.
+    const double dx = centre.x - focus.x, dy = centre.y - focus.y;
+    const double a = dx * dx + dy * dy - radius * radius;
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    const double stretch = std::sqrt(toUser.xx * toUser.xx + toUser.yx * toUser.yx +
+                                     toUser.xy * toUser.xy + toUser.yy * toUser.yy);
+    if (!(radius > 0) || !(a < -1e-9 * radius * radius) || !std::isfinite(a) ||
+        cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return false;
+    int left, top, right, bottom;
+    if (!reachablePixels(ctx, left, top, right, bottom))
+        return true; // nothing can show
+    // A finer table than a linear ramp's: a short radius runs through its colours quickly, and
+    // the pixels stay within a step of rounding of pixman's.
+    const LinearRamp ramp(gradient, options & kGradientDrawsBeforeStart,
+                          options & kGradientDrawsAfterEnd, 8 * radius * stretch);
+    const int width = right - left, height = bottom - top;
+    cairo_surface_t* pixels = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
+    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pixels);
+        return false;
+    }
+    cairo_surface_flush(pixels);
+    unsigned char* data = cairo_image_surface_get_data(pixels);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels));
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+        const double py = top + y + 0.5;
+        for (int x = 0; x < width; ++x) {
+            const double px = left + x + 0.5;
+            const double qx = toUser.xx * px + toUser.xy * py + toUser.x0 - focus.x;
+            const double qy = toUser.yx * px + toUser.yy * py + toUser.y0 - focus.y;
+            const double b = qx * dx + qy * dy, c = qx * qx + qy * qy;
+            row[x] = ramp.at((b - std::sqrt(b * b - a * c)) / a);
+        }
+    }
+    cairo_surface_mark_dirty(pixels);
+    cairo_surface_set_device_offset(pixels, -left, -top);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    throughClips(ctx, 0, [&] { cairo_paint(cr); });
+    cairo_restore(cr);
+    cairo_surface_destroy(pixels);
+    return true;
+}
+
+} // namespace
+
 void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCenter,
                         double startRadius, Point endCenter, double endRadius, unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || !(startRadius >= 0) || !(endRadius >= 0))
+        return;
+    if (!ctx->state.singular && startRadius == 0 &&
+        drawFocalGradient(ctx, *gradient, startCenter, endCenter, endRadius, options))
         return;
     paintPattern(ctx,
                  withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,

@@ -41,8 +41,21 @@ void colourAt(const std::vector<GradientStop>& stops, double t, double out[4]) {
 
 } // namespace
 
+namespace {
+
+double pixelsAlong(const RampPlane& plane) {
+    const double perPixel = std::hypot(plane.a, plane.b);
+    return perPixel > 0 ? 1.0 / perPixel : 1.0;
+}
+
+} // namespace
+
 LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, const RampPlane& plane)
-    : plane_(plane) {
+    : LinearRamp(gradient, before, after, pixelsAlong(plane)) {
+    plane_ = plane;
+}
+
+LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double pixelsAlong) {
     const std::vector<GradientStop>& stops = gradient.stops;
     if (stops.empty())
         return;
@@ -52,8 +65,6 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, const 
         opaque_ = opaque_ && s.rgba[3] >= 1.0;
     // A table of the ramp with at least two entries per device pixel along it: neighbouring
     // pixels never fall further apart than half a table step.
-    const double perPixel = std::hypot(plane.a, plane.b);
-    const double pixelsAlong = perPixel > 0 ? 1.0 / perPixel : 1.0;
     const int size = static_cast<int>(std::clamp(std::ceil(2 * pixelsAlong) + 1, 64.0, 4096.0));
     table_.resize(size);
     for (int i = 0; i < size; ++i) {
@@ -70,6 +81,22 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, const 
     // side, as if a transparent stop stood there.
     firstOffset_ = !before && after ? std::max(0.0, stops.front().offset) : 0.0;
     lastOffset_ = before && !after ? std::min(1.0, stops.back().offset) : 1.0;
+}
+
+std::uint32_t LinearRamp::at(double t) const {
+    if (table_.empty())
+        return 0;
+    const double scale = static_cast<double>(table_.size() - 1);
+    const double u = t * scale;
+    if (std::isnan(u))
+        return 0;
+    if (u < 0)
+        return first_;
+    if (u > scale)
+        return last_;
+    if (u < firstOffset_ * scale || u > lastOffset_ * scale)
+        return 0;
+    return table_[static_cast<std::size_t>(u + 0.5)];
 }
 
 void LinearRamp::write(int left, int top, int width, int height, unsigned char* data,
@@ -89,8 +116,16 @@ void LinearRamp::write(int left, int top, int width, int height, unsigned char* 
             // The whole row inside the ramp (the usual case): a plain table walk.
             std::int64_t fixed = static_cast<std::int64_t>(t0 * 65536.0 + 32768.0);
             const std::int64_t delta = static_cast<std::int64_t>(step * 65536.0);
-            for (int x = 0; x < width; ++x, fixed += delta)
-                row[x] = table_[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
+            const std::int64_t end = fixed + delta * (width - 1);
+            if (std::min(fixed, end) >= 0 && std::max(fixed, end) >> 16 < size) {
+                // The walk is monotonic: both ends inside the table, so is every step.
+                const std::uint32_t* table = table_.data();
+                for (int x = 0; x < width; ++x, fixed += delta)
+                    row[x] = table[fixed >> 16];
+            } else {
+                for (int x = 0; x < width; ++x, fixed += delta)
+                    row[x] = table_[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
+            }
             continue;
         }
         double t = t0;

@@ -22,15 +22,19 @@ struct RampPlane {
 class LinearRamp {
 public:
     LinearRamp(const Gradient& gradient, bool before, bool after, const RampPlane& plane);
+    // A ramp for any shape, `pixelsAlong` device pixels from t = 0 to 1, looked up with at().
+    LinearRamp(const Gradient& gradient, bool before, bool after, double pixelsAlong);
     // Every pixel opaque (no stop with alpha, both ends extended).
     bool opaque() const { return opaque_; }
+    // The pixel at t (0 at the first stop's end, 1 at the last's); NaN shows nothing.
+    std::uint32_t at(double t) const;
     // Device pixels [left, left + width) x [top, top + height) into rows `stride` bytes apart,
     // `data` pointing at the first row's first pixel.
     void write(int left, int top, int width, int height, unsigned char* data,
                std::size_t stride) const;
 
 private:
-    RampPlane plane_;
+    RampPlane plane_{};
     std::vector<std::uint32_t> table_;
     std::uint32_t first_ = 0, last_ = 0;
     double firstOffset_ = 0, lastOffset_ = 1;

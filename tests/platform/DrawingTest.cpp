@@ -177,6 +177,38 @@ TEST_F(DrawingTest, RadialGradientShowsCentreAndSurround) {
         EXPECT_EQ(pixelAt(ctx, x, row), (Rgba{0, 0, 255, 255})) << x << "," << row;
 }
 
+// From a point, the platform renders the gradient itself; from a circle, however small, cairo
+// does. Through the same elliptical space and clip, the two agree to a step of rounding.
+TEST_F(DrawingTest, RadialGradientFromAPointMatchesCairos) {
+    const double clear[4] = {0, 0, 0, 0};
+    Gradient* g = twoStops(kRed, clear);
+    Context* reference = topDownBitmap(100, 100);
+    const auto draw = [&](Context* c, double startRadius) {
+        saveGState(c);
+        clipToRect(c, Rect{{5, 10}, {90, 75.5}});
+        translateCTM(c, 50, 45);
+        scaleCTM(c, 40, 30);
+        drawRadialGradient(c, g, Point{0.3, -0.2}, startRadius, Point{0, 0}, 1,
+                           kGradientDrawsAfterEnd);
+        restoreGState(c);
+    };
+    draw(ctx, 0);
+    draw(reference, 1e-7);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_TRUE(near(pixelAt(ctx, x, y), pixelAt(reference, x, y), 1))
+                << x << ", " << y << ": " << pixelAt(ctx, x, y) << " " << pixelAt(reference, x, y);
+            differing += !(pixelAt(ctx, x, y) == pixelAt(reference, x, y));
+        }
+    }
+    EXPECT_LT(differing, 500);
+    EXPECT_GT(pixelAt(ctx, 62, 39).a, 200); // near the focus
+    EXPECT_EQ(pixelAt(ctx, 50, 88).a, 0);   // outside the clip
+    release(reference);
+    release(g);
+}
+
 TEST_F(DrawingTest, RoundCapsReachHalfTheWidthPastTheEndButtCapsStopFlush) {
     fill(0, 0, 0, 1);
     strokePolyline({{20, 30}, {60, 30}}, 9, LineCap::round);
