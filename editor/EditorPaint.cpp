@@ -158,9 +158,10 @@ void Editor::paint(ZelDC* dc) {
     if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
         return;
     const int w = client.right, h = client.bottom;
-    // The platform's own pixel layout: drawn in place, then copied once into the view.
-    zel::platform::Context* buffer = zel::platform::createBitmapContext(
-        nullptr, w, h, std::size_t(w) * 4, zel::platform::BitmapLayout::alphaFirstLittleEndian);
+    // The platform's own pixel layout: drawn in place, then copied once into the view. The
+    // Clear below covers every pixel, so the memory need not start zeroed.
+    zel::platform::Context* buffer = zel::platform::createScratchBitmapContext(
+        w, h, zel::platform::BitmapLayout::alphaFirstLittleEndian);
     if (!buffer)
         return;
     zel::platform::translateCTM(buffer, 0, h);

@@ -185,8 +185,10 @@ Context* finishContext(Context* ctx) {
 
 } // namespace
 
-Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
-                             BitmapLayout layout) {
+namespace {
+
+Context* makeBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
+                           BitmapLayout layout, bool zeroed) {
     if (width < 1 || height < 1)
         return nullptr;
     if (bytesPerRow == 0)
@@ -203,7 +205,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     ctx->bytesPerRow = bytesPerRow;
     ctx->data = static_cast<unsigned char*>(data);
     if (!ctx->data)
-        ctx->data = ctx->ownData = acquirePixelMemory(bytesPerRow * height, true);
+        ctx->data = ctx->ownData = acquirePixelMemory(bytesPerRow * height, zeroed);
     if (!ctx->data) {
         delete ctx;
         return nullptr;
@@ -212,7 +214,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
         ctx->surface = cairo_image_surface_create_for_data(ctx->data, CAIRO_FORMAT_ARGB32, width,
                                                            height, static_cast<int>(bytesPerRow));
     } else {
-        ctx->surface = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, true);
+        ctx->surface = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, zeroed);
         if (cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS && data) {
             cairo_surface_flush(ctx->surface);
             swapRedBlue(ctx->data, bytesPerRow, cairo_image_surface_get_data(ctx->surface),
@@ -230,6 +232,17 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     const cairo_matrix_t yUp = toCairo(Transform{1, 0, 0, -1, 0, static_cast<double>(height)});
     cairo_set_matrix(ctx->cr, &yUp);
     return ctx;
+}
+
+} // namespace
+
+Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
+                             BitmapLayout layout) {
+    return makeBitmapContext(data, width, height, bytesPerRow, layout, true);
+}
+
+Context* createScratchBitmapContext(int width, int height, BitmapLayout layout) {
+    return makeBitmapContext(nullptr, width, height, 0, layout, false);
 }
 
 Context* createContextForCairo(cairo_t* cr, int width, int height) {

@@ -389,6 +389,30 @@ TEST(BitmapTest, BitmapDrawnUprightAsItStandsAtTheTime) {
     release(space);
 }
 
+TEST(BitmapTest, ScratchBitmapHoldsWhatCoversIt) {
+    const double green[4] = {0, 1, 0, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* colour = createColor(space, green);
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        Context* ctx = createScratchBitmapContext(640, 480, layout);
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(bitmapWidth(ctx), 640);
+        EXPECT_EQ(bitmapBytesPerRow(ctx), 640u * 4);
+        setBlendMode(ctx, BlendMode::copy);
+        setFillColor(ctx, colour);
+        fillRect(ctx, Rect{{0, 0}, {640, 480}});
+        const auto* bytes = static_cast<const unsigned char*>(bitmapData(ctx));
+        const unsigned char g = bytes[1], a = bytes[3];
+        EXPECT_EQ(g, 255);
+        EXPECT_EQ(a, 255);
+        EXPECT_EQ(std::memcmp(bytes, bytes + 4 * (640 * 480 - 1), 4), 0);
+        release(ctx);
+    }
+    EXPECT_EQ(createScratchBitmapContext(0, 10, BitmapLayout::alphaLast), nullptr);
+    release(colour);
+    release(space);
+}
+
 TEST(BitmapTest, PixelByteOrderOfBothLayouts) {
     struct Case {
         BitmapLayout layout;

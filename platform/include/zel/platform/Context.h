@@ -26,6 +26,9 @@ enum class BitmapLayout {
 // no bitmap (width or height below 1, rows too short, more than 2^31 bytes).
 Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
                              BitmapLayout layout);
+// The same with memory of its own whose pixels start undefined: for a caller that covers every
+// pixel (a copy-mode fill, say) before anything reads them, and so need not pay for zeroing.
+Context* createScratchBitmapContext(int width, int height, BitmapLayout layout);
 // The pixel memory in the context's layout, up to date with everything drawn so far.
 void* bitmapData(Context* context);
 int bitmapWidth(const Context* context);
