@@ -605,6 +605,23 @@ bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int ri
     return whole;
 }
 
+// The device pixels every clip can reach, as whole pixels; false when there are none.
+bool reachablePixels(Context* ctx, int& left, int& top, int& right, int& bottom) {
+    cairo_t* cr = ctx->cr;
+    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
+        return false;
+    left = static_cast<int>(std::floor(std::max(x1, sx1)));
+    top = static_cast<int>(std::floor(std::max(y1, sy1)));
+    right = static_cast<int>(std::ceil(std::min(x2, sx2)));
+    bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
+    return right > left && bottom > top;
+}
+
 } // namespace
 
 void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
@@ -614,24 +631,14 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
     // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
     // general gradient path costs an order of magnitude more per pixel.
     const double dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
+    int left, top, right, bottom;
+    if (!reachablePixels(ctx, left, top, right, bottom))
+        return; // nothing can show
     cairo_t* cr = ctx->cr;
     cairo_matrix_t toUser;
     cairo_get_matrix(cr, &toUser);
-    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_restore(cr);
-    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
-        return; // a stroke clip that reaches nothing: nothing can show
     if (length2 > 0 && std::isfinite(length2) &&
         cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
-        const int left = static_cast<int>(std::floor(std::max(x1, sx1)));
-        const int top = static_cast<int>(std::floor(std::max(y1, sy1)));
-        const int right = static_cast<int>(std::ceil(std::min(x2, sx2)));
-        const int bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
-        if (right <= left || bottom <= top)
-            return; // nothing can show
         // t = ((P - start) . (end - start)) / |end - start|^2 with P = toUser(device point).
         const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
                               (toUser.xy * dx + toUser.yy * dy) / length2,
@@ -657,23 +664,6 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
 }
 
 namespace {
-
-// The device pixels every clip can reach, as whole pixels; false when there are none.
-bool reachablePixels(Context* ctx, int& left, int& top, int& right, int& bottom) {
-    cairo_t* cr = ctx->cr;
-    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_restore(cr);
-    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
-        return false;
-    left = static_cast<int>(std::floor(std::max(x1, sx1)));
-    top = static_cast<int>(std::floor(std::max(y1, sy1)));
-    right = static_cast<int>(std::ceil(std::min(x2, sx2)));
-    bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
-    return right > left && bottom > top;
-}
 
 // A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
 // every pixel has exactly one circle of the family through it, at t >= 0. Rendered over the
