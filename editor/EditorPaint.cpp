@@ -6,7 +6,6 @@
 #include "zel/gdiplus/Gdiplus.h"
 #include "zel/native_bridge/ZelWindows.h"
 #include "zel/platform/Context.h"
-#include "zel/platform/Image.h"
 
 #include <cmath>
 #include <cwchar>
@@ -159,8 +158,10 @@ void Editor::paint(ZelDC* dc) {
     if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
         return;
     const int w = client.right, h = client.bottom;
-    zel::platform::Context* buffer = zel::platform::createBitmapContext(
-        nullptr, w, h, std::size_t(w) * 4, zel::platform::BitmapLayout::alphaLast);
+    // The platform's own pixel layout: drawn in place, then copied once into the view. The
+    // Clear below covers every pixel, so the memory need not start zeroed.
+    zel::platform::Context* buffer = zel::platform::createScratchBitmapContext(
+        w, h, zel::platform::BitmapLayout::alphaFirstLittleEndian);
     if (!buffer)
         return;
     zel::platform::translateCTM(buffer, 0, h);
@@ -184,13 +185,13 @@ void Editor::paint(ZelDC* dc) {
     } // the Graphics pops what is still saved
 
     if (zel::platform::Context* target = ZelContext(dc)) {
-        zel::platform::Image* image = zel::platform::createImage(buffer);
         zel::platform::saveGState(target);
         zel::platform::translateCTM(target, 0, h);
         zel::platform::scaleCTM(target, 1, -1);
-        zel::platform::drawImage(target, {{0, 0}, {double(w), double(h)}}, image);
+        // Every pixel of the panel is opaque (cleared first): copied, not blended.
+        zel::platform::setBlendMode(target, zel::platform::BlendMode::copy);
+        zel::platform::drawBitmap(target, {{0, 0}, {double(w), double(h)}}, buffer);
         zel::platform::restoreGState(target);
-        zel::platform::release(image);
     }
     zel::platform::release(buffer);
 }

@@ -1,6 +1,7 @@
 #include "CairoPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zel::platform {
@@ -100,6 +101,52 @@ Rect strokeOutlineBounds(const StrokeOutline& outline) {
         maxY = std::max(maxY, p.y);
     }
     return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+namespace {
+
+struct Box {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    void include(Point p, double margin) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            margin = INFINITY; // no telling where it reaches
+        x1 = std::min(x1, p.x - margin);
+        y1 = std::min(y1, p.y - margin);
+        x2 = std::max(x2, p.x + margin);
+        y2 = std::max(y2, p.y + margin);
+    }
+};
+
+// Every point of the elements (a curve lies inside its control points' hull).
+template <typename Include> void eachPoint(const std::vector<PathElement>& elements, Include f) {
+    for (const PathElement& e : elements) {
+        const int n = e.kind == PathElementKind::curveTo ? 3
+                      : e.kind == PathElementKind::close ? 0
+                                                         : 1;
+        for (int i = 0; i < n; ++i)
+            f(e.points[i]);
+    }
+}
+
+} // namespace
+
+Rect reachBounds(const Path& path) {
+    Box box;
+    constexpr double kAntialias = 1; // a pixel of coverage around every edge
+    eachPoint(path.elements, [&](Point p) { box.include(p, kAntialias); });
+    for (const StrokeOutline& o : path.outlines) {
+        // Miter joins reach out miterLimit half widths, square caps sqrt 2; the transform
+        // stretches no distance by more than its Frobenius norm.
+        const Transform& t = o.toPath;
+        const double stretch = std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d);
+        const double reach =
+            o.style.width / 2 * std::max({o.style.miterLimit, std::sqrt(2.0), 1.0}) * stretch;
+        const double margin = std::isfinite(reach) ? reach + kAntialias : INFINITY;
+        eachPoint(o.elements, [&](Point p) { box.include(apply(t, p), margin); });
+    }
+    if (!(box.x2 >= box.x1 && box.y2 >= box.y1))
+        return nullRect();
+    return Rect{{box.x1, box.y1}, {box.x2 - box.x1, box.y2 - box.y1}};
 }
 
 } // namespace zel::platform

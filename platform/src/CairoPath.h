@@ -15,5 +15,9 @@ void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines);
 cairo_t* measuringContext();
 // The bounds, in the outline's path space, of the area the outline covers.
 Rect strokeOutlineBounds(const StrokeOutline& outline);
+// A box in the path's space that holds everything filling the path (figures and stroke
+// outlines) can touch, antialiasing included: from the points alone, so cheap but never too
+// small. Null for an empty path.
+Rect reachBounds(const Path& path);
 
 } // namespace zel::platform

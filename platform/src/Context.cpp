@@ -54,6 +54,18 @@ void syncOut(Context* ctx) {
                     ctx->width, ctx->height);
 }
 
+// Whether nothing of a device-space box can show through the clip.
+bool missesClipExtents(cairo_t* cr, const Rect& box) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    // Comparisons with NaN are false: such a box is drawn.
+    return box.origin.x >= x2 || box.origin.y >= y2 || box.origin.x + box.size.width <= x1 ||
+           box.origin.y + box.size.height <= y1;
+}
+
 // Fills a device-space path with the current source: figures by non-zero winding, each
 // stroke outline by stroking its path; a mix of them paints their union once.
 void fillDevicePath(cairo_t* cr, const Path& path) {
@@ -82,7 +94,7 @@ void fillDevicePath(cairo_t* cr, const Path& path) {
 }
 
 void paintDevicePath(Context* ctx, const Path& path) {
-    if (ctx->state.singular || isEmpty(&path))
+    if (ctx->state.singular || isEmpty(&path) || missesClip(ctx, reachBounds(path)))
         return;
     useFillColor(ctx);
     throughClips(ctx, 0, [&] { fillDevicePath(ctx->cr, path); });
@@ -173,8 +185,10 @@ Context* finishContext(Context* ctx) {
 
 } // namespace
 
-Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
-                             BitmapLayout layout) {
+namespace {
+
+Context* makeBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
+                           BitmapLayout layout, bool zeroed) {
     if (width < 1 || height < 1)
         return nullptr;
     if (bytesPerRow == 0)
@@ -191,7 +205,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     ctx->bytesPerRow = bytesPerRow;
     ctx->data = static_cast<unsigned char*>(data);
     if (!ctx->data)
-        ctx->data = ctx->ownData = acquirePixelMemory(bytesPerRow * height, true);
+        ctx->data = ctx->ownData = acquirePixelMemory(bytesPerRow * height, zeroed);
     if (!ctx->data) {
         delete ctx;
         return nullptr;
@@ -200,7 +214,7 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
         ctx->surface = cairo_image_surface_create_for_data(ctx->data, CAIRO_FORMAT_ARGB32, width,
                                                            height, static_cast<int>(bytesPerRow));
     } else {
-        ctx->surface = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, true);
+        ctx->surface = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, zeroed);
         if (cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS && data) {
             cairo_surface_flush(ctx->surface);
             swapRedBlue(ctx->data, bytesPerRow, cairo_image_surface_get_data(ctx->surface),
@@ -218,6 +232,17 @@ Context* createBitmapContext(void* data, int width, int height, std::size_t byte
     const cairo_matrix_t yUp = toCairo(Transform{1, 0, 0, -1, 0, static_cast<double>(height)});
     cairo_set_matrix(ctx->cr, &yUp);
     return ctx;
+}
+
+} // namespace
+
+Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
+                             BitmapLayout layout) {
+    return makeBitmapContext(data, width, height, bytesPerRow, layout, true);
+}
+
+Context* createScratchBitmapContext(int width, int height, BitmapLayout layout) {
+    return makeBitmapContext(nullptr, width, height, 0, layout, false);
 }
 
 Context* createContextForCairo(cairo_t* cr, int width, int height) {
@@ -506,6 +531,10 @@ void setFillColor(Context* ctx, const Color* color) {
         colorComponents(color, ctx->state.fill);
 }
 
+bool missesClip(Context* ctx, const Rect& deviceBox) {
+    return !isNullRect(deviceBox) && missesClipExtents(ctx->cr, deviceBox);
+}
+
 void useFillColor(Context* ctx) {
     const double* c = ctx->state.fill;
     cairo_set_source_rgba(ctx->cr, c[0], c[1], c[2], c[3]);
@@ -527,6 +556,74 @@ void fillRect(Context* ctx, Rect rect) {
     paintDevicePath(ctx, device);
 }
 
+namespace {
+
+// Opaque pixels through a clip of whole-pixel rectangles replace what is there, whether painted
+// over or copied: written straight into an image target, they need no surface of their own
+// and no compositing. False, with nothing written, where that does not hold.
+bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int right, int bottom) {
+    const cairo_operator_t op = cairo_get_operator(cr);
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if ((op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || offsetX != 0 ||
+        offsetY != 0)
+        return false;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = rects->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < rects->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = rects->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) &&
+                r.width == std::floor(r.width) && r.height == std::floor(r.height);
+    }
+    if (whole) {
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(target));
+        const int width = cairo_image_surface_get_width(target);
+        const int height = cairo_image_surface_get_height(target);
+        for (int i = 0; i < rects->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = rects->rectangles[i];
+            const int x1 = std::max({left, 0, static_cast<int>(r.x)});
+            const int y1 = std::max({top, 0, static_cast<int>(r.y)});
+            const int x2 = std::min({right, width, static_cast<int>(r.x + r.width)});
+            const int y2 = std::min({bottom, height, static_cast<int>(r.y + r.height)});
+            if (x2 <= x1 || y2 <= y1)
+                continue;
+            ramp.write(x1, y1, x2 - x1, y2 - y1, data + std::size_t(y1) * stride + x1 * 4u, stride);
+            cairo_surface_mark_dirty_rectangle(target, x1, y1, x2 - x1, y2 - y1);
+        }
+    }
+    cairo_rectangle_list_destroy(rects);
+    return whole;
+}
+
+// The device pixels every clip can reach, as whole pixels; false when there are none.
+bool reachablePixels(Context* ctx, int& left, int& top, int& right, int& bottom) {
+    cairo_t* cr = ctx->cr;
+    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
+        return false;
+    left = static_cast<int>(std::floor(std::max(x1, sx1)));
+    top = static_cast<int>(std::floor(std::max(y1, sy1)));
+    right = static_cast<int>(std::ceil(std::min(x2, sx2)));
+    bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
+    return right > left && bottom > top;
+}
+
+} // namespace
+
 void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
                         unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || ctx->state.singular)
@@ -534,31 +631,24 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
     // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
     // general gradient path costs an order of magnitude more per pixel.
     const double dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
+    int left, top, right, bottom;
+    if (!reachablePixels(ctx, left, top, right, bottom))
+        return; // nothing can show
     cairo_t* cr = ctx->cr;
     cairo_matrix_t toUser;
     cairo_get_matrix(cr, &toUser);
-    double x1, y1, x2, y2, sx1, sy1, sx2, sy2;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_restore(cr);
-    if (!strokeClipBounds(ctx, sx1, sy1, sx2, sy2))
-        return; // a stroke clip that reaches nothing: nothing can show
     if (length2 > 0 && std::isfinite(length2) &&
         cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
-        const int left = static_cast<int>(std::floor(std::max(x1, sx1)));
-        const int top = static_cast<int>(std::floor(std::max(y1, sy1)));
-        const int right = static_cast<int>(std::ceil(std::min(x2, sx2)));
-        const int bottom = static_cast<int>(std::ceil(std::min(y2, sy2)));
-        if (right <= left || bottom <= top)
-            return; // nothing can show
         // t = ((P - start) . (end - start)) / |end - start|^2 with P = toUser(device point).
         const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
                               (toUser.xy * dx + toUser.yy * dy) / length2,
                               ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
-        cairo_surface_t* ramp = renderLinearRamp(*gradient, options & kGradientDrawsBeforeStart,
-                                                 options & kGradientDrawsAfterEnd, plane, left, top,
-                                                 right - left, bottom - top);
+        const LinearRamp colours(*gradient, options & kGradientDrawsBeforeStart,
+                                 options & kGradientDrawsAfterEnd, plane);
+        if (ctx->state.strokeClips.empty() && colours.opaque() &&
+            writeInPlace(cr, colours, left, top, right, bottom))
+            return;
+        cairo_surface_t* ramp = renderLinearRamp(colours, left, top, right - left, bottom - top);
         if (ramp) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
@@ -573,9 +663,71 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
                                 gradient, options));
 }
 
+namespace {
+
+// A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
+// every pixel has exactly one circle of the family through it, at t >= 0. Rendered over the
+// pixels the clips can reach and composited as plain pixels, like the linear ones. False, with
+// nothing drawn, for any other pair of circles.
+bool drawFocalGradient(Context* ctx, const Gradient& gradient, Point focus, Point centre,
+                       double radius, unsigned options) {
+    cairo_t* cr = ctx->cr;
+    // t solves |q - t d| = t r with q = P - focus, d = centre - focus: A t^2 - 2 B t + C = 0.
+    const double dx = centre.x - focus.x, dy = centre.y - focus.y;
+    const double a = dx * dx + dy * dy - radius * radius;
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    const double stretch = std::sqrt(toUser.xx * toUser.xx + toUser.yx * toUser.yx +
+                                     toUser.xy * toUser.xy + toUser.yy * toUser.yy);
+    if (!(radius > 0) || !(a < -1e-9 * radius * radius) || !std::isfinite(a) ||
+        cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return false;
+    int left, top, right, bottom;
+    if (!reachablePixels(ctx, left, top, right, bottom))
+        return true; // nothing can show
+    // A finer table than a linear ramp's: a short radius runs through its colours quickly, and
+    // the pixels stay within a step of rounding of pixman's.
+    const LinearRamp ramp(gradient, options & kGradientDrawsBeforeStart,
+                          options & kGradientDrawsAfterEnd, 8 * radius * stretch);
+    const int width = right - left, height = bottom - top;
+    cairo_surface_t* pixels = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
+    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pixels);
+        return false;
+    }
+    cairo_surface_flush(pixels);
+    unsigned char* data = cairo_image_surface_get_data(pixels);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels));
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+        const double py = top + y + 0.5;
+        for (int x = 0; x < width; ++x) {
+            const double px = left + x + 0.5;
+            const double qx = toUser.xx * px + toUser.xy * py + toUser.x0 - focus.x;
+            const double qy = toUser.yx * px + toUser.yy * py + toUser.y0 - focus.y;
+            const double b = qx * dx + qy * dy, c = qx * qx + qy * qy;
+            row[x] = ramp.at((b - std::sqrt(b * b - a * c)) / a);
+        }
+    }
+    cairo_surface_mark_dirty(pixels);
+    cairo_surface_set_device_offset(pixels, -left, -top);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    throughClips(ctx, 0, [&] { cairo_paint(cr); });
+    cairo_restore(cr);
+    cairo_surface_destroy(pixels);
+    return true;
+}
+
+} // namespace
+
 void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCenter,
                         double startRadius, Point endCenter, double endRadius, unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || !(startRadius >= 0) || !(endRadius >= 0))
+        return;
+    if (!ctx->state.singular && startRadius == 0 &&
+        drawFocalGradient(ctx, *gradient, startCenter, endCenter, endRadius, options))
         return;
     paintPattern(ctx,
                  withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,
@@ -583,10 +735,11 @@ void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCente
                            gradient, options));
 }
 
-void drawImage(Context* ctx, Rect rect, const Image* image) {
-    if (!ctx || !image || ctx->state.singular)
-        return;
-    const int w = imageWidth(image), h = imageHeight(image);
+namespace {
+
+void drawSurface(Context* ctx, Rect rect, cairo_surface_t* surface) {
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
     if (w < 1 || h < 1 || !(rect.size.width != 0) || !(rect.size.height != 0) ||
         !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height) ||
         !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y))
@@ -596,7 +749,7 @@ void drawImage(Context* ctx, Rect rect, const Image* image) {
     // Row 0 of the image is its top: at the rectangle's largest y in a y-up space.
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / w, -rect.size.height / h);
-    cairo_set_source_surface(cr, image->surface, 0, 0);
+    cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     throughClips(ctx, 0, [&] {
@@ -605,6 +758,21 @@ void drawImage(Context* ctx, Rect rect, const Image* image) {
         cairo_fill(cr);
     });
     cairo_restore(cr);
+}
+
+} // namespace
+
+void drawImage(Context* ctx, Rect rect, const Image* image) {
+    if (!ctx || !image || ctx->state.singular)
+        return;
+    drawSurface(ctx, rect, image->surface);
+}
+
+void drawBitmap(Context* ctx, Rect rect, Context* bitmap) {
+    if (!ctx || !bitmap || !bitmap->bitmap || bitmap == ctx || ctx->state.singular)
+        return;
+    cairo_surface_flush(bitmap->surface);
+    drawSurface(ctx, rect, bitmap->surface);
 }
 
 void setTextMatrix(Context* ctx, const Transform& matrix) {

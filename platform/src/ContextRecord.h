@@ -60,6 +60,10 @@ template <typename Draw> void throughClips(Context* ctx, std::size_t level, cons
         cairo_restore(ctx->cr);
 }
 
+// Whether a box in device space lies wholly outside the clip's extents, so that nothing
+// drawn inside it can show; a null box never does.
+bool missesClip(Context* ctx, const Rect& deviceBox);
+
 // Sets the fill colour of the state as cairo's source.
 void useFillColor(Context* context);
 

@@ -41,75 +41,119 @@ void colourAt(const std::vector<GradientStop>& stops, double t, double out[4]) {
 
 } // namespace
 
-cairo_surface_t* renderLinearRamp(const Gradient& gradient, bool before, bool after,
-                                  const RampPlane& plane, int left, int top, int width,
-                                  int height) {
+namespace {
+
+double pixelsAlong(const RampPlane& plane) {
+    const double perPixel = std::hypot(plane.a, plane.b);
+    return perPixel > 0 ? 1.0 / perPixel : 1.0;
+}
+
+} // namespace
+
+LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, const RampPlane& plane)
+    : LinearRamp(gradient, before, after, pixelsAlong(plane)) {
+    plane_ = plane;
+}
+
+LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double pixelsAlong) {
     const std::vector<GradientStop>& stops = gradient.stops;
     if (stops.empty())
-        return nullptr;
+        return;
     // Opaque everywhere: pixels without alpha, which compositing copies instead of blending.
-    bool opaque = before && after;
+    opaque_ = before && after;
     for (const GradientStop& s : stops)
-        opaque = opaque && s.rgba[3] >= 1.0;
-    // Every pixel is written below.
-    cairo_surface_t* surface =
-        createPixelSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, false);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
+        opaque_ = opaque_ && s.rgba[3] >= 1.0;
     // A table of the ramp with at least two entries per device pixel along it: neighbouring
     // pixels never fall further apart than half a table step.
-    const double perPixel = std::hypot(plane.a, plane.b);
-    const double pixelsAlong = perPixel > 0 ? 1.0 / perPixel : 1.0;
     const int size = static_cast<int>(std::clamp(std::ceil(2 * pixelsAlong) + 1, 64.0, 4096.0));
-    std::vector<std::uint32_t> table(size);
+    table_.resize(size);
     for (int i = 0; i < size; ++i) {
         double rgba[4];
         colourAt(stops, static_cast<double>(i) / (size - 1), rgba);
-        table[i] = premultiplied(rgba);
+        table_[i] = premultiplied(rgba);
     }
     double ends[4];
     colourAt(stops, 0.0, ends);
-    const std::uint32_t first = before ? premultiplied(ends) : 0;
+    first_ = before ? premultiplied(ends) : 0;
     colourAt(stops, 1.0, ends);
-    const std::uint32_t last = after ? premultiplied(ends) : 0;
+    last_ = after ? premultiplied(ends) : 0;
     // With one end extended and the other not, nothing shows past the last stop on the open
     // side, as if a transparent stop stood there.
-    const double firstOffset = !before && after ? std::max(0.0, stops.front().offset) : 0.0;
-    const double lastOffset = before && !after ? std::min(1.0, stops.back().offset) : 1.0;
+    firstOffset_ = !before && after ? std::max(0.0, stops.front().offset) : 0.0;
+    lastOffset_ = before && !after ? std::min(1.0, stops.back().offset) : 1.0;
+}
 
-    cairo_surface_flush(surface);
-    auto* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+std::uint32_t LinearRamp::at(double t) const {
+    if (table_.empty())
+        return 0;
+    const double scale = static_cast<double>(table_.size() - 1);
+    const double u = t * scale;
+    if (std::isnan(u))
+        return 0;
+    if (u < 0)
+        return first_;
+    if (u > scale)
+        return last_;
+    if (u < firstOffset_ * scale || u > lastOffset_ * scale)
+        return 0;
+    return table_[static_cast<std::size_t>(u + 0.5)];
+}
+
+void LinearRamp::write(int left, int top, int width, int height, unsigned char* data,
+                       std::size_t stride) const {
+    if (table_.empty())
+        return;
+    const int size = static_cast<int>(table_.size());
     // t in 16.16 fixed point along the table, stepped per pixel; the ends are whole steps.
     const double scale = size - 1;
-    const double lo = firstOffset * scale, hi = lastOffset * scale;
+    const double lo = firstOffset_ * scale, hi = lastOffset_ * scale;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-        const double t0 = (plane.a * (left + 0.5) + plane.b * (top + y + 0.5) + plane.c) * scale;
-        const double step = plane.a * scale;
+        const double t0 = (plane_.a * (left + 0.5) + plane_.b * (top + y + 0.5) + plane_.c) * scale;
+        const double step = plane_.a * scale;
         if (t0 >= lo && t0 <= hi && t0 + step * (width - 1) >= lo &&
             t0 + step * (width - 1) <= hi) {
             // The whole row inside the ramp (the usual case): a plain table walk.
             std::int64_t fixed = static_cast<std::int64_t>(t0 * 65536.0 + 32768.0);
             const std::int64_t delta = static_cast<std::int64_t>(step * 65536.0);
-            for (int x = 0; x < width; ++x, fixed += delta)
-                row[x] = table[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
+            const std::int64_t end = fixed + delta * (width - 1);
+            if (std::min(fixed, end) >= 0 && std::max(fixed, end) >> 16 < size) {
+                // The walk is monotonic: both ends inside the table, so is every step.
+                const std::uint32_t* table = table_.data();
+                for (int x = 0; x < width; ++x, fixed += delta)
+                    row[x] = table[fixed >> 16];
+            } else {
+                for (int x = 0; x < width; ++x, fixed += delta)
+                    row[x] = table_[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
+            }
             continue;
         }
         double t = t0;
         for (int x = 0; x < width; ++x, t += step) {
             if (t < 0)
-                row[x] = first;
+                row[x] = first_;
             else if (t > scale)
-                row[x] = last;
+                row[x] = last_;
             else if (t < lo || t > hi)
                 row[x] = 0;
             else
-                row[x] = table[static_cast<int>(t + 0.5)];
+                row[x] = table_[static_cast<int>(t + 0.5)];
         }
     }
+}
+
+cairo_surface_t* renderLinearRamp(const LinearRamp& ramp, int left, int top, int width,
+                                  int height) {
+    // Every pixel is written below.
+    cairo_surface_t* surface = createPixelSurface(
+        ramp.opaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, false);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    ramp.write(left, top, width, height, cairo_image_surface_get_data(surface),
+               static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
     cairo_surface_mark_dirty(surface);
     cairo_surface_set_device_offset(surface, -left, -top);
     return surface;

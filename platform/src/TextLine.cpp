@@ -2,89 +2,46 @@
 #include "ColorRecord.h"
 #include "ContextRecord.h"
 #include "FontRecord.h"
+#include "ShapedLine.h"
 #include "TextService.h"
 #include "Utf.h"
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace zel::platform {
 
-struct GlyphRun {
-    Font* font = nullptr; // owned
-    std::vector<std::uint32_t> glyphs;
-    std::vector<Point> positions;
-};
-
 struct TextLine {
-    PangoLayout* layout = nullptr;
+    std::shared_ptr<const ShapedLine> shaped;
     double foreground[4] = {0, 0, 0, 1};
-    TypographicBounds bounds;
-    std::vector<GlyphRun> runs;
 };
 
 TextLine* createTextLine(const char16_t* text, std::size_t length,
                          const TextAttributes& attributes) {
-    TextService& s = textService();
     auto* line = new TextLine();
     colorComponents(attributes.foreground, line->foreground);
-    line->layout = pango_layout_new(s.context);
-    pango_layout_set_single_paragraph_mode(line->layout, TRUE);
-    if (attributes.font)
-        pango_layout_set_font_description(line->layout, attributes.font->desc);
-    const std::string utf8 = utf8FromUtf16(text, text ? length : 0);
-    pango_layout_set_text(line->layout, utf8.data(), static_cast<int>(utf8.size()));
-    if (utf8.empty())
-        return line; // an empty line measures 0 and has no runs
-
-    PangoLayoutLine* first = pango_layout_get_line_readonly(line->layout, 0);
-    PangoRectangle logical{};
-    pango_layout_line_get_extents(first, nullptr, &logical);
-    line->bounds.width = static_cast<double>(logical.width) / PANGO_SCALE;
-    line->bounds.ascent = static_cast<double>(-logical.y) / PANGO_SCALE;
-    line->bounds.descent = static_cast<double>(logical.height + logical.y) / PANGO_SCALE;
-
-    int x = 0;
-    for (GSList* item = first->runs; item; item = item->next) {
-        auto* glyphItem = static_cast<PangoGlyphItem*>(item->data);
-        PangoGlyphString* glyphs = glyphItem->glyphs;
-        GlyphRun run;
-        const double size = attributes.font ? attributes.font->size : 0;
-        run.font = createFontFromPango(glyphItem->item->analysis.font, size);
-        for (int i = 0; i < glyphs->num_glyphs; ++i) {
-            const PangoGlyphInfo& g = glyphs->glyphs[i];
-            run.glyphs.push_back(g.glyph);
-            run.positions.push_back(
-                Point{static_cast<double>(x + g.geometry.x_offset) / PANGO_SCALE,
-                      static_cast<double>(-g.geometry.y_offset) / PANGO_SCALE});
-            x += g.geometry.width;
-        }
-        line->runs.push_back(std::move(run));
-    }
+    line->shaped = shapedLine(attributes.font, utf8FromUtf16(text, text ? length : 0));
     return line;
 }
 
 void release(TextLine* line) {
-    if (!line)
-        return;
-    for (GlyphRun& run : line->runs)
-        release(run.font);
-    g_object_unref(line->layout);
     delete line;
 }
 
 TypographicBounds typographicBounds(const TextLine* line) {
-    return line ? line->bounds : TypographicBounds{};
+    return line ? line->shaped->bounds : TypographicBounds{};
 }
 
 std::size_t glyphRunCount(const TextLine* line) {
-    return line ? line->runs.size() : 0;
+    return line ? line->shaped->runs.size() : 0;
 }
 
 const GlyphRun* glyphRunAt(const TextLine* line, std::size_t index) {
-    return line && index < line->runs.size() ? &line->runs[index] : nullptr;
+    return line && index < line->shaped->runs.size() ? &line->shaped->runs[index] : nullptr;
 }
 
 const Font* runFont(const GlyphRun* run) {
@@ -103,8 +60,28 @@ const Point* runPositions(const GlyphRun* run) {
     return run ? run->positions.data() : nullptr;
 }
 
+namespace {
+
+// Whether glyphs inside `ink` (in cairo's current user space) can show through the clip.
+bool inkMissesClip(Context* ctx, const Rect& ink) {
+    if (isNullRect(ink) || ink.size.width <= 0 || ink.size.height <= 0)
+        return false;
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = ink.origin.x + (corner & 1 ? ink.size.width : 0);
+        double y = ink.origin.y + (corner & 2 ? ink.size.height : 0);
+        cairo_user_to_device(ctx->cr, &x, &y);
+        x1 = std::min(x1, x), x2 = std::max(x2, x);
+        y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    // A pixel of antialiasing around the glyphs.
+    return missesClip(ctx, Rect{{x1 - 1, y1 - 1}, {x2 - x1 + 2, y2 - y1 + 2}});
+}
+
+} // namespace
+
 void drawLine(Context* ctx, const TextLine* line) {
-    if (!ctx || !line || line->runs.empty() || ctx->state.singular)
+    if (!ctx || !line || line->shaped->runs.empty() || ctx->state.singular)
         return;
     cairo_t* cr = ctx->cr;
     cairo_save(cr);
@@ -116,9 +93,13 @@ void drawLine(Context* ctx, const TextLine* line) {
         cairo_matrix_init(&m, tm.a, tm.b, tm.c, tm.d, tm.tx, tm.ty);
         cairo_transform(cr, &m);
         cairo_scale(cr, 1, -1); // glyphs are laid out y-down; the user space is y-up
+        if (inkMissesClip(ctx, line->shaped->ink)) {
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_rgba(cr, line->foreground[0], line->foreground[1], line->foreground[2],
                               line->foreground[3]);
-        PangoLayoutLine* first = pango_layout_get_line_readonly(line->layout, 0);
+        PangoLayoutLine* first = pango_layout_get_line_readonly(line->shaped->layout, 0);
         throughClips(ctx, 0, [&] {
             cairo_move_to(cr, 0, 0);
             pango_cairo_show_layout_line(cr, first);

@@ -124,6 +124,33 @@ TEST_F(DrawingTest, LinearGradientKeepsEndColoursPastBothEnds) {
             << "row " << c.row << " " << pixelAt(ctx, 50, c.row);
 }
 
+// An opaque gradient through a clip of whole pixels is written straight into the bitmap; through
+// any other clip it is composited. Both give the same pixels, and nothing outside the clip.
+TEST_F(DrawingTest, OpaqueGradientThroughWholePixelsMatchesTheCompositedOne) {
+    Gradient* g = twoStops(kRed, kBlue);
+    Context* composited = topDownBitmap(100, 100);
+    fill(0, 1, 0, 1);
+    fillRect(ctx, Rect{{0, 0}, {100, 100}});
+    const auto draw = [&](Context* c, Rect clip) {
+        saveGState(c);
+        clipToRect(c, clip);
+        drawLinearGradient(c, g, Point{13, 7}, Point{81, 64},
+                           kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+        restoreGState(c);
+    };
+    draw(ctx, Rect{{10, 20}, {60, 50}});
+    draw(composited, Rect{{10, 20}, {60.5, 50.5}});
+    for (int y = 20; y < 70; y += 7)
+        for (int x = 10; x < 70; x += 3)
+            ASSERT_EQ(pixelAt(ctx, x, y), pixelAt(composited, x, y)) << x << ", " << y;
+    EXPECT_EQ(pixelAt(ctx, 9, 40), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 70, 40), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 40, 19), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 40, 70), (Rgba{0, 255, 0, 255}));
+    release(composited);
+    release(g);
+}
+
 TEST_F(DrawingTest, GradientWithManyUnevenStops) {
     const double components[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
     const double locations[3] = {0, 0.25, 1};
@@ -148,6 +175,38 @@ TEST_F(DrawingTest, RadialGradientShowsCentreAndSurround) {
     EXPECT_TRUE(near(pixelAt(ctx, 35, 40), {255, 0, 0, 255}, 10)) << pixelAt(ctx, 35, 40);
     for (auto [x, row] : {std::pair{81, 40}, {50, 61}, {2, 2}, {98, 98}})
         EXPECT_EQ(pixelAt(ctx, x, row), (Rgba{0, 0, 255, 255})) << x << "," << row;
+}
+
+// From a point, the platform renders the gradient itself; from a circle, however small, cairo
+// does. Through the same elliptical space and clip, the two agree to a step of rounding.
+TEST_F(DrawingTest, RadialGradientFromAPointMatchesCairos) {
+    const double clear[4] = {0, 0, 0, 0};
+    Gradient* g = twoStops(kRed, clear);
+    Context* reference = topDownBitmap(100, 100);
+    const auto draw = [&](Context* c, double startRadius) {
+        saveGState(c);
+        clipToRect(c, Rect{{5, 10}, {90, 75.5}});
+        translateCTM(c, 50, 45);
+        scaleCTM(c, 40, 30);
+        drawRadialGradient(c, g, Point{0.3, -0.2}, startRadius, Point{0, 0}, 1,
+                           kGradientDrawsAfterEnd);
+        restoreGState(c);
+    };
+    draw(ctx, 0);
+    draw(reference, 1e-7);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_TRUE(near(pixelAt(ctx, x, y), pixelAt(reference, x, y), 1))
+                << x << ", " << y << ": " << pixelAt(ctx, x, y) << " " << pixelAt(reference, x, y);
+            differing += !(pixelAt(ctx, x, y) == pixelAt(reference, x, y));
+        }
+    }
+    EXPECT_LT(differing, 500);
+    EXPECT_GT(pixelAt(ctx, 62, 39).a, 200); // near the focus
+    EXPECT_EQ(pixelAt(ctx, 50, 88).a, 0);   // outside the clip
+    release(reference);
+    release(g);
 }
 
 TEST_F(DrawingTest, RoundCapsReachHalfTheWidthPastTheEndButtCapsStopFlush) {
@@ -216,6 +275,20 @@ TEST_F(DrawingTest, CopyModeClearInsideClipLeavesOutsideUntouched) {
     EXPECT_EQ(pixelAt(ctx, 10, 30), (Rgba{0, 0, 255, 255}));
 }
 
+// Drawing whose points all lie outside the clip is skipped; what its width, miter tips or
+// antialiasing carry into the clip must still show.
+TEST_F(DrawingTest, StrokesReachingIntoTheClipStillShow) {
+    fill(1, 0, 0, 1);
+    clipToRect(ctx, Rect{{10, 20}, {80, 20}});                      // rows 20 to 39
+    strokePolyline({{10, 15}, {40, 15}}, 12, LineCap::butt);        // down to y 21
+    strokePolyline({{55, 0}, {60, 15}, {65, 0}}, 4, LineCap::butt); // a miter tip below y 21
+    strokePolyline({{10, 60}, {90, 60}}, 4, LineCap::butt);         // wholly below the clip
+    EXPECT_EQ(pixelAt(ctx, 25, 20), (Rgba{255, 0, 0, 255}));
+    EXPECT_GT(pixelAt(ctx, 60, 20).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 25, 19).a, 0);
+    EXPECT_EQ(pixelAt(ctx, 25, 60).a, 0);
+}
+
 TEST_F(DrawingTest, ClipBoundingBoxIsInUserSpace) {
     const Rect all = clipBoundingBox(ctx);
     EXPECT_DOUBLE_EQ(all.size.width, 100);
@@ -274,6 +347,69 @@ TEST(BitmapTest, ImageDrawnUprightThroughTheFlips) {
     release(offscreen);
     release(r);
     release(b);
+    release(space);
+}
+
+TEST(BitmapTest, BitmapDrawnUprightAsItStandsAtTheTime) {
+    const double red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* r = createColor(space, red);
+    Color* b = createColor(space, blue);
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        Context* offscreen = createBitmapContext(nullptr, 20, 40, 0, layout);
+        translateCTM(offscreen, 0, 40);
+        scaleCTM(offscreen, 1, -1);
+        setFillColor(offscreen, r);
+        fillRect(offscreen, Rect{{0, 0}, {20, 10}});
+        setFillColor(offscreen, b);
+        fillRect(offscreen, Rect{{0, 10}, {20, 30}});
+
+        Context* target = topDownBitmap(20, 40);
+        const auto copy = [&] {
+            saveGState(target);
+            translateCTM(target, 0, 40);
+            scaleCTM(target, 1, -1);
+            drawBitmap(target, Rect{{0, 0}, {20, 40}}, offscreen);
+            restoreGState(target);
+        };
+        copy();
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(pixelAt(target, 10, 30), (Rgba{0, 0, 255, 255}));
+        fillRect(offscreen, Rect{{0, 0}, {20, 10}}); // blue on top now
+        copy();
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{0, 0, 255, 255}));
+        drawBitmap(target, Rect{{0, 0}, {20, 40}}, target); // not onto itself
+        drawBitmap(target, Rect{{0, 0}, {20, 40}}, nullptr);
+        EXPECT_EQ(pixelAt(target, 10, 2), (Rgba{0, 0, 255, 255}));
+        release(target);
+        release(offscreen);
+    }
+    release(r);
+    release(b);
+    release(space);
+}
+
+TEST(BitmapTest, ScratchBitmapHoldsWhatCoversIt) {
+    const double green[4] = {0, 1, 0, 1};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* colour = createColor(space, green);
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        Context* ctx = createScratchBitmapContext(640, 480, layout);
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(bitmapWidth(ctx), 640);
+        EXPECT_EQ(bitmapBytesPerRow(ctx), 640u * 4);
+        setBlendMode(ctx, BlendMode::copy);
+        setFillColor(ctx, colour);
+        fillRect(ctx, Rect{{0, 0}, {640, 480}});
+        const auto* bytes = static_cast<const unsigned char*>(bitmapData(ctx));
+        const unsigned char g = bytes[1], a = bytes[3];
+        EXPECT_EQ(g, 255);
+        EXPECT_EQ(a, 255);
+        EXPECT_EQ(std::memcmp(bytes, bytes + 4 * (640 * 480 - 1), 4), 0);
+        release(ctx);
+    }
+    EXPECT_EQ(createScratchBitmapContext(0, 10, BitmapLayout::alphaLast), nullptr);
+    release(colour);
     release(space);
 }
 

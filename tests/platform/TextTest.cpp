@@ -27,6 +27,17 @@ protected:
         release(line);
         return w;
     }
+    // As the drawing layer draws a string: origin moved to the baseline, y flipped back up,
+    // text position (0, 0).
+    static void drawAt(Context* ctx, const TextLine* line, double x, double baseline) {
+        saveGState(ctx);
+        translateCTM(ctx, x, baseline);
+        scaleCTM(ctx, 1, -1);
+        setTextMatrix(ctx, identityTransform());
+        setTextPosition(ctx, 0, 0);
+        drawLine(ctx, line);
+        restoreGState(ctx);
+    }
 };
 
 TEST_F(TextTest, BundledFacesComeFromTheGivenFolder) {
@@ -168,13 +179,7 @@ TEST_F(TextTest, DrawnLineIsUprightInColourAtTheTextPosition) {
     ColorSpace* space = createDeviceRGBColorSpace();
     Color* colour = createColor(space, red);
     TextLine* line = createTextLine(u"L", 1, TextAttributes{f, colour});
-    saveGState(ctx);
-    translateCTM(ctx, 10, 50);
-    scaleCTM(ctx, 1, -1);
-    setTextMatrix(ctx, identityTransform());
-    setTextPosition(ctx, 0, 0);
-    drawLine(ctx, line);
-    restoreGState(ctx);
+    drawAt(ctx, line, 10, 50);
 
     // The L's stem runs up from the baseline at row 50; its foot lies along the baseline.
     const int stemX = 10 + 6, footX = 10 + 18;
@@ -185,6 +190,51 @@ TEST_F(TextTest, DrawnLineIsUprightInColourAtTheTextPosition) {
     release(line);
     release(colour);
     release(space);
+    release(f);
+    release(ctx);
+}
+
+// Lines are shaped once per font and string and then shared: each still has its own font and
+// colour, and outlives the others.
+TEST_F(TextTest, LinesOfOneStringKeepTheirOwnFontAndColour) {
+    Font* small = font(kBundledFontRegular, 20);
+    Font* large = font(kBundledFontRegular, 40);
+    EXPECT_NEAR(width(u"LL", large), 2 * width(u"LL", small), 0.01);
+    EXPECT_GT(width(u"LL", small), width(u"L", small));
+
+    Context* ctx = topDownBitmap(100, 60);
+    ColorSpace* space = createDeviceRGBColorSpace();
+    const double red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    Color* redColour = createColor(space, red);
+    Color* blueColour = createColor(space, blue);
+    TextLine* first = createTextLine(u"L", 1, TextAttributes{large, redColour});
+    TextLine* second = createTextLine(u"L", 1, TextAttributes{large, blueColour});
+    release(first); // the second line's shape lives on
+    drawAt(ctx, second, 50, 50);
+    TextLine* third = createTextLine(u"L", 1, TextAttributes{large, redColour});
+    drawAt(ctx, third, 0, 50);
+    EXPECT_EQ(pixelAt(ctx, 6, 25), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 56, 25), (Rgba{0, 0, 255, 255}));
+    release(third);
+    release(second);
+    release(blueColour);
+    release(redColour);
+    release(space);
+    release(ctx);
+    release(large);
+    release(small);
+}
+
+// A line whose origin lies outside the clip still shows the glyphs that reach into it.
+TEST_F(TextTest, GlyphsReachingIntoTheClipAreDrawn) {
+    Context* ctx = topDownBitmap(60, 60);
+    Font* f = font(kBundledFontRegular, 40);
+    TextLine* line = createTextLine(u"L", 1, TextAttributes{f, nullptr});
+    clipToRect(ctx, Rect{{0, 20}, {60, 10}}); // rows 20 to 29
+    drawAt(ctx, line, 10, 50);                // the baseline 20 rows below the clip
+    EXPECT_EQ(pixelAt(ctx, 16, 25), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(ctx, 16, 35).a, 0);
+    release(line);
     release(f);
     release(ctx);
 }

@@ -26,6 +26,9 @@ enum class BitmapLayout {
 // no bitmap (width or height below 1, rows too short, more than 2^31 bytes).
 Context* createBitmapContext(void* data, int width, int height, std::size_t bytesPerRow,
                              BitmapLayout layout);
+// The same with memory of its own whose pixels start undefined: for a caller that covers every
+// pixel (a copy-mode fill, say) before anything reads them, and so need not pay for zeroing.
+Context* createScratchBitmapContext(int width, int height, BitmapLayout layout);
 // The pixel memory in the context's layout, up to date with everything drawn so far.
 void* bitmapData(Context* context);
 int bitmapWidth(const Context* context);
@@ -78,6 +81,9 @@ void drawRadialGradient(Context* context, const Gradient* gradient, Point startC
                         double startRadius, Point endCenter, double endRadius, unsigned options);
 // The image upright in a y-up user space, stretched to the rectangle.
 void drawImage(Context* context, Rect rect, const Image* image);
+// What has been drawn on a bitmap context so far, drawn as drawImage draws a snapshot of it but
+// without taking one. Nothing for a context that is not a bitmap context.
+void drawBitmap(Context* context, Rect rect, Context* bitmap);
 
 // Where and how drawLine (TextLine.h) places its glyphs; not part of the saved state.
 void setTextMatrix(Context* context, const Transform& matrix);

@@ -1,0 +1,86 @@
+#include "ShapedLine.h"
+
+#include "FontRecord.h"
+#include "TextService.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace zel::platform {
+
+namespace {
+
+// Far more than a panel's strings; past it, the cache starts again rather than grow.
+constexpr std::size_t kMaxLines = 2048;
+
+std::shared_ptr<const ShapedLine> shape(const Font* font, const std::string& utf8) {
+    TextService& s = textService();
+    auto line = std::make_shared<ShapedLine>();
+    line->layout = pango_layout_new(s.context);
+    pango_layout_set_single_paragraph_mode(line->layout, TRUE);
+    if (font)
+        pango_layout_set_font_description(line->layout, font->desc);
+    pango_layout_set_text(line->layout, utf8.data(), static_cast<int>(utf8.size()));
+    if (utf8.empty())
+        return line; // an empty line measures 0 and has no runs
+
+    PangoLayoutLine* first = pango_layout_get_line_readonly(line->layout, 0);
+    PangoRectangle ink{}, logical{};
+    pango_layout_line_get_extents(first, &ink, &logical);
+    line->bounds.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    line->bounds.ascent = static_cast<double>(-logical.y) / PANGO_SCALE;
+    line->bounds.descent = static_cast<double>(logical.height + logical.y) / PANGO_SCALE;
+    line->ink =
+        Rect{{static_cast<double>(ink.x) / PANGO_SCALE, static_cast<double>(ink.y) / PANGO_SCALE},
+             {static_cast<double>(ink.width) / PANGO_SCALE,
+              static_cast<double>(ink.height) / PANGO_SCALE}};
+
+    int x = 0;
+    for (GSList* item = first->runs; item; item = item->next) {
+        auto* glyphItem = static_cast<PangoGlyphItem*>(item->data);
+        PangoGlyphString* glyphs = glyphItem->glyphs;
+        GlyphRun run;
+        run.font = createFontFromPango(glyphItem->item->analysis.font, font ? font->size : 0);
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = glyphs->glyphs[i];
+            run.glyphs.push_back(g.glyph);
+            run.positions.push_back(
+                Point{static_cast<double>(x + g.geometry.x_offset) / PANGO_SCALE,
+                      static_cast<double>(-g.geometry.y_offset) / PANGO_SCALE});
+            x += g.geometry.width;
+        }
+        line->runs.push_back(std::move(run));
+    }
+    return line;
+}
+
+} // namespace
+
+ShapedLine::~ShapedLine() {
+    for (GlyphRun& run : runs)
+        release(run.font);
+    if (layout)
+        g_object_unref(layout);
+}
+
+std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string& utf8) {
+    static std::mutex mutex;
+    // Kept for the whole process, like the fonts the lines hold.
+    static auto& lines = *new std::unordered_map<std::string, std::shared_ptr<const ShapedLine>>();
+    std::string key;
+    if (font) {
+        char* description = pango_font_description_to_string(font->desc);
+        key = description;
+        g_free(description);
+    }
+    key += '\n'; // never part of a font description
+    key += utf8;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = lines.find(key); it != lines.end())
+        return it->second;
+    if (lines.size() >= kMaxLines)
+        lines.clear(); // lines in use live on with their users
+    return lines.emplace(std::move(key), shape(font, utf8)).first->second;
+}
+
+} // namespace zel::platform

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# CPU spent with the plug-in's editor open in a host window under Xvfb, read from
+# /proc/PID/stat: the host process (editor, run loop and, with the meter moving, the audio
+# thread) and the X server, over a span of seconds, in percent of one core.
+#   bash scripts/measure-editor-cpu.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
+# Runs twice: the meter moving (audio processed at the audio rate) and the needle at rest.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-build}
+seconds=${2:-10}
+cd "$root"
+cmake --build "$build" -j2 --target editor_cpu_host >/dev/null
+exe="$build/tests/editor/editor_cpu_host"
+ticks=$(getconf CLK_TCK)
+
+# utime + stime of a process, in clock ticks (fields 14 and 15, counted after the command name).
+cpu_ticks() {
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}
+
+# The Xvfb the host process started for itself.
+xserver_of() {
+    ps -o pid=,comm= --ppid "$1" | awk '$2 == "Xvfb" { print $1 }'
+}
+
+measure() {
+    local meter=$1 log pid xpid host0 x0 host1 x1 waited=0
+    log=$(mktemp)
+    ZTV_CPU_METER=$meter ZTV_CPU_SECONDS=$((seconds + 5)) "$exe" >"$log" 2>&1 &
+    pid=$!
+    until grep -q '^ready' "$log"; do
+        if ! kill -0 "$pid" 2>/dev/null || ((waited++ > 300)); then
+            cat "$log" >&2
+            echo "measure-editor-cpu: the editor did not open" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    xpid=$(xserver_of "$pid")
+    [[ -n $xpid ]] || { echo "measure-editor-cpu: no Xvfb under the host" >&2; exit 1; }
+    sleep 1 # past the first paints
+    host0=$(cpu_ticks "$pid")
+    x0=$(cpu_ticks "$xpid")
+    sleep "$seconds"
+    host1=$(cpu_ticks "$pid")
+    x1=$(cpu_ticks "$xpid")
+    wait "$pid" || { cat "$log" >&2; exit 1; }
+    rm -f "$log"
+    awk -v m="$meter" -v h=$((host1 - host0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" \
+        'BEGIN { printf "meter %-6s  host process %5.1f %%  X server %5.1f %%  (of one core, %d s)\n",
+                 m, 100 * h / t / s, 100 * x / t / s, s }'
+}
+
+measure moving
+measure rest
