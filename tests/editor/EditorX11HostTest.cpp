@@ -4,6 +4,7 @@
 #include "HostHarness.h"
 #include "X11Host.h"
 
+#include "trv/editor/EditorWindow.h"
 #include "zel/platform/Context.h"
 #include "zel/platform/PngWriter.h"
 
@@ -179,6 +180,12 @@ TEST_F(EditorInX11Host, ShowsThePanelAsAChildOfTheHostWindow) {
     EXPECT_EQ(inner.y, outer.y);
     EXPECT_EQ(inner.width, kWidth);
     EXPECT_EQ(inner.height, kHeight);
+    // The window it reports to hosts that ask for it is that child, and none once removed.
+    IEditorWindow* found = nullptr;
+    ASSERT_EQ(e->view->queryInterface(IEditorWindow_iid, reinterpret_cast<void**>(&found)),
+              kResultOk);
+    const IPtr<IEditorWindow> shown = owned(found);
+    EXPECT_EQ(shown->x11Window(), children[0]);
 
     // The screen is shorter than the panel: the top, then the rest with the window moved up.
     std::vector<std::uint32_t> shot = input.pixels(e->window, 0, 0, kWidth, kScreenHeight);
@@ -204,6 +211,11 @@ TEST_F(EditorInX11Host, ShowsThePanelAsAChildOfTheHostWindow) {
     for (int y = 0; y < kHeight; ++y)
         for (int x : {0, kWidth - 1})
             EXPECT_TRUE(dark(shot[y * kWidth + x])) << x << ", " << y;
+    EXPECT_EQ(e->view->removed(), kResultOk);
+    EXPECT_EQ(shown->x11Window(), 0u);
+    EXPECT_EQ(e->view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(e->window)),
+                                kPlatformTypeX11EmbedWindowID),
+              kResultOk);
     close(*e);
 }
 
