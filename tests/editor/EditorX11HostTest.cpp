@@ -4,9 +4,8 @@
 #include "HostHarness.h"
 #include "X11Host.h"
 
+#include "Screenshot.h"
 #include "trv/editor/EditorWindow.h"
-#include "zel/platform/Context.h"
-#include "zel/platform/PngWriter.h"
 
 #include <algorithm>
 
@@ -41,21 +40,6 @@ bool litCyan(std::uint32_t p) {
 }
 bool dark(std::uint32_t p) {
     return red(p) < 60 && green(p) < 60 && blue(p) < 60;
-}
-
-// 0xRRGGBB rows as an opaque PNG, for a human to look at.
-bool writeScreenshot(const std::vector<std::uint32_t>& rgb, int width, int height,
-                     const std::string& path) {
-    std::vector<std::uint32_t> argb(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), argb.begin(),
-                   [](std::uint32_t p) { return p | 0xFF000000u; });
-    zel::platform::Context* bitmap =
-        zel::platform::createBitmapContext(argb.data(), width, height, std::size_t(width) * 4,
-                                           zel::platform::BitmapLayout::alphaFirstLittleEndian);
-    const bool written = bitmap && zel::platform::writePng(bitmap, path);
-    if (bitmap)
-        zel::platform::release(bitmap);
-    return written;
 }
 
 // One plug-in instance, started, whose editor may be open in a host window of its own.
