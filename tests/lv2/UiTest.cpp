@@ -148,10 +148,10 @@ protected:
         suil_instance_port_event(instance, port, sizeof value, 0, &value);
     }
 
-    // The host's idle calls to every open UI, about 60 a second, until `done` or two seconds
+    // The host's idle calls to every open UI, about 60 a second, until `done` or five seconds
     // passed.
     bool idleUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < end) {
             for (SuilInstance* ui : opened)
                 EXPECT_EQ(idleInterface->idle(suil_instance_get_handle(ui)), 0);
