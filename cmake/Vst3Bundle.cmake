@@ -4,6 +4,7 @@
 # Only GetPluginFactory, ModuleEntry and ModuleExit are exported, so that two plug-ins built on
 # the same SDK never bind to each other's symbols in one host process.
 include_guard(GLOBAL)
+include(BundleInstall)
 
 set(_ztv_exports_map "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
 
@@ -51,15 +52,5 @@ function(ztv_add_vst3_bundle target)
 
     set(ZTV_VST3_BUNDLE "${bundle}" CACHE INTERNAL "The plug-in bundle built by this tree")
 
-    # ~/.vst3 for a prefix inside the user's home, <prefix>/lib/vst3 otherwise: where Linux hosts
-    # look. Decided at install time, so that `cmake --install --prefix` is honoured.
-    install(CODE "
-        set(_home \"\$ENV{HOME}\")
-        if(_home AND CMAKE_INSTALL_PREFIX MATCHES \"^\${_home}(/|$)\")
-            set(_dest \"\${_home}/.vst3\")
-        else()
-            set(_dest \"\${CMAKE_INSTALL_PREFIX}/lib/vst3\")
-        endif()
-        file(INSTALL DESTINATION \"\${_dest}\" TYPE DIRECTORY FILES \"${bundle}\" USE_SOURCE_PERMISSIONS)
-    ")
+    ztv_install_bundle("${bundle}" vst3)
 endfunction()

@@ -17,6 +17,7 @@ using namespace Steinberg;
 namespace trv::vst3 {
 
 DEF_CLASS_IID(IEditorHeadless)
+DEF_CLASS_IID(IEditorWindow)
 
 namespace {
 
@@ -38,6 +39,7 @@ tresult PLUGIN_API Editor::queryInterface(const TUID iid, void** obj) {
     QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
     QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
     QUERY_INTERFACE(iid, obj, IEditorHeadless::iid, IEditorHeadless)
+    QUERY_INTERFACE(iid, obj, IEditorWindow::iid, IEditorWindow)
     return FObject::queryInterface(iid, obj);
 }
 
@@ -129,6 +131,14 @@ tresult PLUGIN_API Editor::removed() {
     }
     systemWindow = nullptr;
     return kResultOk;
+}
+
+std::uint32_t PLUGIN_API Editor::x11Window() {
+    // Only an editor attached to a host's window has one; a headless one draws into no window.
+    auto* service = dynamic_cast<zel::platform::X11ViewService*>(ZelViewService());
+    if (!window || !hostView || !service || !window->view)
+        return 0;
+    return service->windowId(window->view->platformView());
 }
 
 void Editor::applyRect(const ViewRect& r) {

@@ -6,6 +6,7 @@
 #include "public.sdk/source/common/pluginview.h"
 #include "trv/editor/EditorHeadless.h"
 #include "trv/editor/EditorHost.h"
+#include "trv/editor/EditorWindow.h"
 #include "zel/design/ManualDetent.h"
 #include "zel/native_bridge/WindowTypes.h"
 
@@ -20,7 +21,8 @@ namespace trv::vst3 {
 // painting in EditorPaint.cpp, messages and edits in EditorInteraction.cpp.
 class Editor final : public Steinberg::CPluginView,
                      public Steinberg::IPlugViewContentScaleSupport,
-                     public IEditorHeadless {
+                     public IEditorHeadless,
+                     public IEditorWindow {
 public:
     using ParamID = Steinberg::Vst::ParamID;
     using tresult = Steinberg::tresult;
@@ -41,6 +43,8 @@ public:
 
     tresult PLUGIN_API attachToView(void* view) override;
     tresult PLUGIN_API writePng(const char* path) override;
+
+    std::uint32_t PLUGIN_API x11Window() override;
 
     static LRESULT proc(ZelWindow* window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void paint(ZelDC* dc);

@@ -4,8 +4,8 @@
 #include "HostHarness.h"
 #include "X11Host.h"
 
-#include "zel/platform/Context.h"
-#include "zel/platform/PngWriter.h"
+#include "Screenshot.h"
+#include "trv/editor/EditorWindow.h"
 
 #include <algorithm>
 
@@ -40,21 +40,6 @@ bool litCyan(std::uint32_t p) {
 }
 bool dark(std::uint32_t p) {
     return red(p) < 60 && green(p) < 60 && blue(p) < 60;
-}
-
-// 0xRRGGBB rows as an opaque PNG, for a human to look at.
-bool writeScreenshot(const std::vector<std::uint32_t>& rgb, int width, int height,
-                     const std::string& path) {
-    std::vector<std::uint32_t> argb(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), argb.begin(),
-                   [](std::uint32_t p) { return p | 0xFF000000u; });
-    zel::platform::Context* bitmap =
-        zel::platform::createBitmapContext(argb.data(), width, height, std::size_t(width) * 4,
-                                           zel::platform::BitmapLayout::alphaFirstLittleEndian);
-    const bool written = bitmap && zel::platform::writePng(bitmap, path);
-    if (bitmap)
-        zel::platform::release(bitmap);
-    return written;
 }
 
 // One plug-in instance, started, whose editor may be open in a host window of its own.
@@ -179,6 +164,12 @@ TEST_F(EditorInX11Host, ShowsThePanelAsAChildOfTheHostWindow) {
     EXPECT_EQ(inner.y, outer.y);
     EXPECT_EQ(inner.width, kWidth);
     EXPECT_EQ(inner.height, kHeight);
+    // The window it reports to hosts that ask for it is that child, and none once removed.
+    IEditorWindow* found = nullptr;
+    ASSERT_EQ(e->view->queryInterface(IEditorWindow_iid, reinterpret_cast<void**>(&found)),
+              kResultOk);
+    const IPtr<IEditorWindow> shown = owned(found);
+    EXPECT_EQ(shown->x11Window(), children[0]);
 
     // The screen is shorter than the panel: the top, then the rest with the window moved up.
     std::vector<std::uint32_t> shot = input.pixels(e->window, 0, 0, kWidth, kScreenHeight);
@@ -204,6 +195,11 @@ TEST_F(EditorInX11Host, ShowsThePanelAsAChildOfTheHostWindow) {
     for (int y = 0; y < kHeight; ++y)
         for (int x : {0, kWidth - 1})
             EXPECT_TRUE(dark(shot[y * kWidth + x])) << x << ", " << y;
+    EXPECT_EQ(e->view->removed(), kResultOk);
+    EXPECT_EQ(shown->x11Window(), 0u);
+    EXPECT_EQ(e->view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(e->window)),
+                                kPlatformTypeX11EmbedWindowID),
+              kResultOk);
     close(*e);
 }
 

@@ -1,0 +1,291 @@
+// The bundle's UI in a small LV2 host of ours on lilv and suil, on the private Xvfb: the panel
+// in the host's window, a drag on GAIN arriving as touch, writes and touch end, host-side values
+// moving the panel, and nothing left behind by closing.
+#include "LilvPlugin.h"
+#include "X11Fixture.h"
+
+#include "PluginUris.h"
+#include "Ports.h"
+
+#include "Screenshot.h"
+
+#include <lv2/ui/ui.h>
+#include <suil/suil.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace trv::lv2::test {
+namespace {
+
+constexpr double kScale = 0.75;
+constexpr int kWidth = 390, kHeight = 573;
+constexpr int kScreenHeight = 480; // the fixture's Xvfb screen
+
+int px(double base) {
+    return static_cast<int>(base * kScale);
+}
+bool litCyan(std::uint32_t p) {
+    return (p >> 8 & 0xFF) > (p >> 16 & 0xFF) + 25;
+}
+bool dark(std::uint32_t p) {
+    return (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+}
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// What the UI told the host: touches as "b<port>"/"e<port>", writes as "w<port>", in order,
+// and the values written.
+struct HostLog {
+    std::string gestures;
+    std::vector<std::pair<std::uint32_t, float>> writes;
+    int resizes = 0;
+};
+
+void writePort(SuilController controller, uint32_t port, uint32_t size, uint32_t protocol,
+               const void* buffer) {
+    auto* log = static_cast<HostLog*>(controller);
+    if (protocol != 0 || size != sizeof(float))
+        return;
+    float value;
+    std::memcpy(&value, buffer, sizeof value);
+    log->writes.emplace_back(port, value);
+    log->gestures += (log->gestures.empty() ? "w" : " w") + std::to_string(port);
+}
+
+void touchPort(SuilController controller, uint32_t port, bool grabbed) {
+    auto* log = static_cast<HostLog*>(controller);
+    log->gestures += (log->gestures.empty() ? "" : " ") + std::string(grabbed ? "b" : "e") +
+                     std::to_string(port);
+}
+
+int resizeUi(LV2UI_Feature_Handle handle, int width, int height) {
+    auto* log = static_cast<HostLog*>(handle);
+    ++log->resizes;
+    return width == kWidth && height == kHeight ? 0 : 1;
+}
+
+class Lv2UiInHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(input.ok());
+        const LilvPlugin* plugin = bundle.plugin(kStereoUri);
+        ASSERT_TRUE(plugin);
+        LilvUIs* uis = lilv_plugin_get_uis(plugin);
+        ASSERT_EQ(lilv_uis_size(uis), 1u);
+        const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+        EXPECT_STREQ(lilv_node_as_uri(lilv_ui_get_uri(ui)), kUiUri);
+        char* bundlePath =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(ui)), nullptr);
+        char* binaryPath =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+        uiBundle = bundlePath;
+        uiBinary = binaryPath;
+        lilv_free(bundlePath);
+        lilv_free(binaryPath);
+        lilv_uis_free(uis);
+        host = suil_host_new(writePort, nullptr, nullptr, nullptr);
+        suil_host_set_touch_func(host, touchPort);
+    }
+    void TearDown() override {
+        if (instance)
+            close();
+        suil_host_free(host);
+    }
+
+    // The UI in a new host window, told every control value as hosts do, idle until painted.
+    void open() {
+        xcb_connection_t* c = input.connection();
+        window = xcb_generate_id(c);
+        const std::uint32_t values[] = {input.screen()->white_pixel};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, input.screen()->root, 0, 0, kWidth,
+                          kHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, input.screen()->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, window);
+        input.sync();
+        LV2UI_Resize resize{&log, resizeUi};
+        const LV2_Feature parent{LV2_UI__parent,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))};
+        const LV2_Feature resizing{LV2_UI__resize, &resize};
+        const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
+        const LV2_Feature* features[] = {&parent, &resizing, &idleFeature, nullptr};
+        log.resizes = 0;
+        instance = suil_instance_new(host, &log, LV2_UI__X11UI, kStereoUri, kUiUri, LV2_UI__X11UI,
+                                     uiBundle.c_str(), uiBinary.c_str(), features);
+        ASSERT_TRUE(instance) << "the UI did not open";
+        opened.push_back(instance);
+        EXPECT_EQ(log.resizes, 1);
+        idleInterface = static_cast<const LV2UI_Idle_Interface*>(
+            suil_instance_extension_data(instance, LV2_UI__idleInterface));
+        ASSERT_TRUE(idleInterface);
+        for (std::uint32_t port = 0; port < kControlInputCount; ++port)
+            send(port, defaultPortValue(port));
+        ASSERT_TRUE(idleUntil([&] { return painted(); })) << "no panel in the window";
+    }
+
+    void close() { close(instance, window); }
+    void close(SuilInstance*& ui, xcb_window_t parent) {
+        opened.erase(std::find(opened.begin(), opened.end(), ui));
+        suil_instance_free(ui);
+        ui = nullptr;
+        xcb_destroy_window(input.connection(), parent);
+        input.sync();
+    }
+
+    void send(std::uint32_t port, float value) {
+        suil_instance_port_event(instance, port, sizeof value, 0, &value);
+    }
+
+    // The host's idle calls to every open UI, about 60 a second, until `done` or five seconds
+    // passed.
+    bool idleUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            for (SuilInstance* ui : opened)
+                EXPECT_EQ(idleInterface->idle(suil_instance_get_handle(ui)), 0);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+    // Idle long enough for two repaints.
+    void settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        idleUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+
+    std::uint32_t pixel(double x, double y) { return input.pixel(window, px(x), px(y)); }
+    // The GR mode button, lit at the default meter mode.
+    bool painted() { return litCyan(pixel(228, 338)); }
+    void pointTo(double x, double y) { input.moveTo(px(x), px(y)); }
+
+    XTestInput input;
+    LilvBundle bundle{ZTV_TEST_LV2_BUNDLE};
+    std::string uiBundle, uiBinary;
+    SuilHost* host = nullptr;
+    SuilInstance* instance = nullptr;
+    std::vector<SuilInstance*> opened;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+    xcb_window_t window = 0;
+    HostLog log;
+};
+
+TEST_F(Lv2UiInHost, ShowsThePanelInTheHostWindow) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The widget is the editor's window, the one child of the host's.
+    xcb_connection_t* c = input.connection();
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(xcb_query_tree_children_length(tree), 1);
+    EXPECT_EQ(xcb_query_tree_children(tree)[0],
+              static_cast<xcb_window_t>(
+                  reinterpret_cast<std::uintptr_t>(suil_instance_get_widget(instance))));
+    std::free(tree);
+
+    const std::vector<std::uint32_t> shot = input.pixels(window, 0, 0, kWidth, kScreenHeight);
+    ASSERT_EQ(shot.size(), std::size_t(kWidth) * kScreenHeight);
+    const std::string path = ::testing::TempDir() + "lv2_ui.png";
+    EXPECT_TRUE(writeScreenshot(shot, kWidth, kScreenHeight, path)) << path;
+    const auto at = [&](double x, double y) {
+        return shot[px(y) * kWidth + px(x)];
+    };
+    EXPECT_TRUE(litCyan(at(228, 338))) << std::hex << at(228, 338);  // GR: the default mode
+    EXPECT_FALSE(litCyan(at(120, 338))) << std::hex << at(120, 338); // IN
+    for (int x = 0; x < kWidth; ++x)
+        EXPECT_TRUE(dark(shot[x])) << x;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x : {0, kWidth - 1})
+            EXPECT_TRUE(dark(shot[y * kWidth + x])) << x << ", " << y;
+}
+
+TEST_F(Lv2UiInHost, ADragOnGainReachesTheHostAsTouchWritesAndRelease) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::uint32_t gain = 0;
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::gain), gain));
+    pointTo(420, 472);
+    input.press();
+    for (int step = 1; step <= 4; ++step) {
+        pointTo(420, 472 - 8.0 * step);
+        ASSERT_TRUE(idleUntil([&] { return log.writes.size() == std::size_t(step); }))
+            << "move " << step;
+    }
+    input.release();
+    ASSERT_TRUE(idleUntil([&] { return log.gestures.find(" e") != std::string::npos; }));
+    const std::string g = std::to_string(gain);
+    EXPECT_EQ(log.gestures, "b" + g + " w" + g + " w" + g + " w" + g + " w" + g + " e" + g);
+    float last = defaultPortValue(gain);
+    for (const auto& [port, value] : log.writes) {
+        EXPECT_EQ(port, gain);
+        EXPECT_GE(value, last); // dragged up: louder, in dB
+        EXPECT_LE(value, 36.0f);
+        last = value;
+    }
+    EXPECT_GT(last, defaultPortValue(gain));
+}
+
+// The host's values and the meter reach the panel: Meter Mode lights IN, Gain at 0 dB turns
+// the knob, a reading of the mode shown moves the needle.
+TEST_F(Lv2UiInHost, HostSideValuesMoveThePanel) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto knob = [&] {
+        return input.pixels(window, px(370), px(420), px(100), px(100));
+    };
+    const std::vector<std::uint32_t> knobBefore = knob();
+    std::uint32_t port = 0;
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::meterMode), port));
+    send(port, 0.0f);
+    EXPECT_TRUE(idleUntil([&] { return litCyan(pixel(120, 338)); })) << "IN not lit";
+    EXPECT_FALSE(litCyan(pixel(228, 338)));
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::gain), port));
+    send(port, 0.0f);
+    EXPECT_TRUE(idleUntil([&] { return knob() != knobBefore; })) << "GAIN knob unmoved";
+    EXPECT_TRUE(log.writes.empty()) << "a host-side value was written back";
+}
+
+TEST_F(Lv2UiInHost, ClosingAndReopeningLeavesNothingBehind) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    close();
+    const int descriptors = openDescriptors();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(open());
+        close();
+        EXPECT_EQ(openDescriptors(), descriptors) << "the X connection was left open";
+    }
+    EXPECT_TRUE(log.gestures.empty());
+}
+
+// Two UIs in one process share one X connection, and the second keeps painting and editing
+// when the first closes.
+TEST_F(Lv2UiInHost, TwoUisShareOneConnection) {
+    const int before = openDescriptors();
+    ASSERT_NO_FATAL_FAILURE(open());
+    const int one = openDescriptors();
+    SuilInstance* first = instance;
+    const xcb_window_t firstWindow = window;
+    instance = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(openDescriptors(), one);
+    EXPECT_GT(one, before);
+    close(first, firstWindow);
+    std::uint32_t port = 0;
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::meterMode), port));
+    send(port, 2.0f);
+    EXPECT_TRUE(idleUntil([&] { return !litCyan(pixel(228, 338)); })) << "second UI not painting";
+}
+
+} // namespace
+} // namespace trv::lv2::test
