@@ -21,26 +21,16 @@ struct HeadlessTimer final : Timer {
 
 class HeadlessBackend final : public ViewTree, public HeadlessViewService {
 public:
-    ~HeadlessBackend() override {
-        for (auto& [host, surface] : surfaces_)
-            cairo_surface_destroy(surface);
-        for (auto& [host, window] : windows_)
-            delete window;
-    }
-
     View* createHostView(Size size) override {
-        Window* window = new Window();
+        Window* window = createWindow();
         View* host = makeHostView(Rect{{0, 0}, size}, window);
         windows_[host] = window;
         return host;
     }
 
     void takeOutOfWindow(View* host) override {
-        if (!live(host) || !host->isHost || !host->hostWindow)
-            return;
-        host->hostWindow->firstResponder = nullptr;
-        host->hostWindow = nullptr;
-        notifyMoved(host);
+        if (live(host) && host->isHost)
+            leaveWindow(host);
     }
 
     Image* display(View* host) override {
@@ -49,22 +39,18 @@ public:
         CalloutScope scope(*this);
         const int width = std::max(1, static_cast<int>(std::lround(host->frame.size.width)));
         const int height = std::max(1, static_cast<int>(std::lround(host->frame.size.height)));
-        cairo_surface_t*& surface = surfaces_[host];
-        if (surface && (cairo_image_surface_get_width(surface) != width ||
-                        cairo_image_surface_get_height(surface) != height)) {
-            cairo_surface_destroy(surface);
-            surface = nullptr;
-        }
+        SurfaceHandle& surface = surfaces_[host];
+        if (surface && (cairo_image_surface_get_width(surface.get()) != width ||
+                        cairo_image_surface_get_height(surface.get()) != height))
+            surface.reset();
         if (!surface) {
-            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
             markTree(host);
         }
         // A draw may release the host, and the surface with it.
-        cairo_surface_t* target = cairo_surface_reference(surface);
-        paintTree(target, host, host, false);
-        Image* image = live(host) ? createImageFromSurface(target) : nullptr;
-        cairo_surface_destroy(target);
-        return image;
+        const SurfaceHandle target = shareSurface(surface.get());
+        paintTree(target.get(), host, host, false);
+        return live(host) ? createImageFromSurface(target.get()) : nullptr;
     }
 
     void sendEvent(View* host, const Event& event) override {
@@ -129,14 +115,14 @@ public:
     void invalidate(Timer* timer) override {
         for (auto& t : timers_)
             if (t.get() == timer)
-                t->action = nullptr; // freed once no tick is running
-        purgeTimers();
+                t->action = nullptr; // freed once no callout (a tick perhaps) is running
+        if (!inCallout())
+            purgeTimers();
     }
 
     void advanceClock(double seconds) override {
         const double until = now_ + (std::isfinite(seconds) && seconds > 0 ? seconds : 0);
         CalloutScope scope(*this);
-        ++ticking_;
         for (;;) {
             HeadlessTimer* next = nullptr;
             for (auto& t : timers_)
@@ -149,9 +135,7 @@ public:
             auto action = next->action; // the action may invalidate its own timer
             action();
         }
-        --ticking_;
         now_ = until;
-        purgeTimers();
     }
 
     double clock() const override { return now_; }
@@ -178,18 +162,14 @@ public:
 
 protected:
     void viewReleasing(View* view) override {
-        if (pressed_ == view)
-            pressed_ = nullptr;
-        if (auto s = surfaces_.find(view); s != surfaces_.end()) {
-            cairo_surface_destroy(s->second);
-            surfaces_.erase(s);
-        }
         if (auto w = windows_.find(view); w != windows_.end()) {
             retire(w->second);
             windows_.erase(w);
             view->hostWindow = nullptr;
         }
     }
+
+    void calloutsEnded() override { purgeTimers(); }
 
 private:
     void markTree(View* view) {
@@ -206,13 +186,13 @@ private:
         view->needsDisplay = false;
         if (drawn) {
             const Point origin = offsetInRoot(view);
-            cairo_t* cr = cairo_create(surface);
-            cairo_translate(cr, origin.x, origin.y);
-            cairo_rectangle(cr, 0, 0, view->frame.size.width, view->frame.size.height);
-            cairo_clip(cr);
-            Context* context = createContextForCairo(cr, static_cast<int>(view->frame.size.width),
-                                                     static_cast<int>(view->frame.size.height));
-            cairo_destroy(cr);
+            const CairoHandle cr(cairo_create(surface));
+            cairo_translate(cr.get(), origin.x, origin.y);
+            cairo_rectangle(cr.get(), 0, 0, view->frame.size.width, view->frame.size.height);
+            cairo_clip(cr.get());
+            Context* context =
+                createContextForCairo(cr.get(), static_cast<int>(view->frame.size.width),
+                                      static_cast<int>(view->frame.size.height));
             drawView(view, context);
             platform::release(context);
         }
@@ -223,21 +203,16 @@ private:
     }
 
     void purgeTimers() {
-        if (ticking_)
-            return;
         timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                      [](const auto& t) { return !t->action; }),
                       timers_.end());
     }
 
     std::map<View*, Window*> windows_;
-    std::map<View*, cairo_surface_t*> surfaces_;
     std::vector<std::unique_ptr<HeadlessTimer>> timers_;
     std::vector<Event> passed_;
-    View* pressed_ = nullptr;
     MenuChooser chooser_;
     double now_ = 0;
-    int ticking_ = 0;
 };
 
 } // namespace

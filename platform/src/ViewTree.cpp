@@ -11,12 +11,22 @@ bool ViewService::isMainThread() const {
 ViewTree::~ViewTree() {
     for (const View* v : views_)
         delete v;
+    for (Window* w : windows_)
+        delete w;
     freeReleased();
 }
 
 ViewTree::CalloutScope::~CalloutScope() {
-    if (--tree_.callouts_ == 0)
-        tree_.freeReleased();
+    tree_.endCallout();
+}
+
+void ViewTree::endCallout() {
+    if (callouts_ == 1)
+        calloutsEnded();
+    if (--callouts_ == 0) {
+        freeReleased();
+        dropRemovedObservers();
+    }
 }
 
 void ViewTree::freeReleased() {
@@ -28,7 +38,15 @@ void ViewTree::freeReleased() {
     releasedWindows_.clear();
 }
 
+Window* ViewTree::createWindow() {
+    Window* window = new Window();
+    windows_.insert(window);
+    return window;
+}
+
 void ViewTree::retire(Window* window) {
+    if (!windows_.erase(window))
+        return;
     window->firstResponder = nullptr;
     if (callouts_)
         releasedWindows_.push_back(window);
@@ -51,6 +69,14 @@ View* ViewTree::makeHostView(Rect frame, Window* window) {
     return view;
 }
 
+void ViewTree::leaveWindow(View* host) {
+    if (!host->hostWindow)
+        return;
+    host->hostWindow->firstResponder = nullptr;
+    host->hostWindow = nullptr;
+    notifyMoved(host);
+}
+
 void ViewTree::release(View* view) {
     if (!live(view))
         return;
@@ -60,6 +86,9 @@ void ViewTree::release(View* view) {
         child->superview = nullptr;
         viewDetached(child);
     }
+    if (pressed_ == view)
+        pressed_ = nullptr;
+    surfaces_.erase(view); // before the backend takes away what it shows on
     viewReleasing(view);
     if (view->superview) {
         auto& siblings = view->superview->subviews;
@@ -269,15 +298,19 @@ void ViewTree::removeObserver(ObserverToken* token) {
     for (auto& o : observers_)
         if (o.get() == token)
             o->block = nullptr; // dropped after any delivery in progress
-    if (!posting_)
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                        [](const auto& o) { return !o->block; }),
-                         observers_.end());
+    if (!callouts_)
+        dropRemovedObservers();
+}
+
+// Not while a post may be going through the list.
+void ViewTree::dropRemovedObservers() {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                    [](const auto& o) { return !o->block; }),
+                     observers_.end());
 }
 
 void ViewTree::post(Notification name, const Window* w) {
     CalloutScope scope(*this);
-    ++posting_;
     for (std::size_t i = 0; i < observers_.size(); ++i) {
         ObserverToken* o = observers_[i].get();
         if (o->block && o->name == name && (!o->object || o->object == w)) {
@@ -285,11 +318,6 @@ void ViewTree::post(Notification name, const Window* w) {
             block();
         }
     }
-    --posting_;
-    if (!posting_)
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                        [](const auto& o) { return !o->block; }),
-                         observers_.end());
 }
 
 Menu* ViewTree::createMenu() {

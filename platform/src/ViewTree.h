@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CairoHandle.h"
 #include "zel/platform/ViewService.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -18,12 +20,10 @@ struct View {
     Window* hostWindow = nullptr; // set on a host view while it is in its window
     bool isHost = false;
     bool needsDisplay = false;
-    std::uint32_t xid = 0; // the X11 backend's window for the view
 };
 
 struct Window {
     View* firstResponder = nullptr;
-    std::uint32_t xid = 0; // the X11 backend's top-level window
 };
 
 // Each backend's timers derive from this one type, so that a timer pointer means the same
@@ -48,13 +48,16 @@ struct Menu {
     std::vector<MenuItemRecord> items;
 };
 
-// The bookkeeping both backends share: the view tree, geometry, first responders,
-// notification observers and menu records. Backends add drawing, events and timers.
+// The bookkeeping both backends share: the view tree, geometry, first responders, windows,
+// the pressed view, the views' surfaces, notification observers and menu records. Backends
+// add drawing, events and timers.
 //
 // Any callback may release any view, its own included. A released view is out of views_ at
-// once (live() is false, no callback reaches it, it is nobody's first responder) but its
-// record is freed only when no callout is in progress, so a View* or Window* that a loop
-// holds across a callback stays readable, and no new view takes its address meanwhile.
+// once (live() is false, no callback reaches it, it is nobody's first responder, its surface
+// is gone) but its record is freed only when no callout is in progress, so a View* or
+// Window* that a loop holds across a callback stays readable, and no new view takes its
+// address meanwhile. Whatever else must wait for the end of every callout (removed
+// observers, a backend's invalidated timers) waits for the same scope.
 class ViewTree : public virtual ViewService {
 public:
     ~ViewTree() override;
@@ -88,7 +91,8 @@ public:
 
 protected:
     // Held by every entry point that calls out (to delegates, observers, timers, a menu's
-    // chooser): records released meanwhile are freed when the outermost scope ends.
+    // chooser). When the outermost scope ends, the backend's calloutsEnded runs, then the
+    // records released meanwhile are freed and removed observers dropped.
     class CalloutScope {
     public:
         explicit CalloutScope(ViewTree& tree) : tree_(tree) { ++tree_.callouts_; }
@@ -101,13 +105,21 @@ protected:
     };
 
     bool live(const View* view) const { return view && views_.count(view) != 0; }
+    // Whether a callout is in progress: what may only be done outside every callout waits
+    // for calloutsEnded.
+    bool inCallout() const { return callouts_ != 0; }
     // Whether `view` is live and in the tree whose topmost view is `top`.
     bool inTree(const View* top, const View* view) const;
-    // Frees a backend's window (its first responder gone), once no callout is in progress.
+    // A window record, freed by retire or with the tree.
+    Window* createWindow();
+    // Frees a window (its first responder gone), once no callout is in progress.
     void retire(Window* window);
     // Drops `w`'s first responder (without asking it) when it is `top` or inside it.
     void dropFirstResponder(Window* w, const View* top);
     View* makeHostView(Rect frame, Window* window);
+    // The host took its view out of its window: the window's first responder goes (unasked)
+    // and the views hear of it.
+    void leaveWindow(View* host);
     // The topmost view of the tree holding `view`.
     View* root(const View* view) const;
     // The view's top-left corner in the coordinates of the root of its tree.
@@ -132,16 +144,26 @@ protected:
     virtual void frameChanged(View* view) { (void)view; }
     virtual void displayRequested(View* view) { (void)view; }
     virtual void focusChanged(Window* window, View* view) { (void)window, (void)view; }
+    // The outermost callout is ending. It runs inside the scope, so what it calls out to
+    // neither ends it again nor frees records it holds.
+    virtual void calloutsEnded() {}
 
     std::set<const View*> views_;
+    // The view the last press went to, for as long as the backend counts it; null once that
+    // view is released.
+    View* pressed_ = nullptr;
+    // What a backend draws a view into; dropped with the view.
+    std::map<const View*, SurfaceHandle> surfaces_;
     std::vector<std::unique_ptr<ObserverToken>> observers_;
     Context* drawing_ = nullptr;
-    int posting_ = 0;
 
 private:
+    void endCallout();
     void freeReleased();
+    void dropRemovedObservers();
 
     int callouts_ = 0;
+    std::set<Window*> windows_;
     std::vector<View*> releasedViews_;
     std::vector<Window*> releasedWindows_;
 };

@@ -45,16 +45,15 @@ class MenuPainter {
 public:
     MenuPainter(cairo_surface_t* surface, int width, int height)
         : cr_(cairo_create(surface)), space_(createDeviceRGBColorSpace()) {
-        cairo_push_group(cr_); // drawn off screen, shown at once
-        context_ = createContextForCairo(cr_, width, height);
+        cairo_push_group(cr_.get()); // drawn off screen, shown at once
+        context_ = createContextForCairo(cr_.get(), width, height);
     }
     ~MenuPainter() {
         release(context_);
         release(space_);
-        cairo_pop_group_to_source(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr_);
-        cairo_destroy(cr_);
+        cairo_pop_group_to_source(cr_.get());
+        cairo_set_operator(cr_.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr_.get());
     }
     MenuPainter(const MenuPainter&) = delete;
     MenuPainter& operator=(const MenuPainter&) = delete;
@@ -102,7 +101,7 @@ public:
     }
 
 private:
-    cairo_t* cr_;
+    CairoHandle cr_;
     ColorSpace* space_;
     Context* context_ = nullptr;
 };
@@ -144,7 +143,7 @@ X11PopupMenu::X11PopupMenu(xcb_connection_t* connection, const xcb_screen_t* scr
                       static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, values);
     xcb_map_window(connection_, window_);
-    surface_ = cairo_xcb_surface_create(connection_, window_, visual, width_, height_);
+    surface_.reset(cairo_xcb_surface_create(connection_, window_, visual, width_, height_));
     xcb_flush(connection_);
 }
 
@@ -153,8 +152,8 @@ X11PopupMenu::~X11PopupMenu() {
         xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     if (keyboardGrabbed_)
         xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-    cairo_surface_finish(surface_); // its last requests go out before the window goes
-    cairo_surface_destroy(surface_);
+    cairo_surface_finish(surface_.get()); // its last requests go out before the window goes
+    surface_.reset();
     xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
     release(font_);
@@ -282,7 +281,7 @@ void X11PopupMenu::paint() {
         return;
     dirty_ = false;
     {
-        MenuPainter painter(surface_, width_, height_);
+        MenuPainter painter(surface_.get(), width_, height_);
         const double w = width_, h = height_;
         painter.fill(Rect{{0, 0}, {w, h}}, kBorder);
         painter.fill(Rect{{1, 1}, {w - 2, h - 2}}, kBackground);
@@ -299,7 +298,7 @@ void X11PopupMenu::paint() {
             painter.text(items_[i].title, font_, kCheckColumn, baseline, ink);
         }
     }
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface_.get());
     xcb_flush(connection_);
 }
 

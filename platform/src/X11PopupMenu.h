@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CairoHandle.h"
 #include "ViewTree.h"
 
 #include <cairo.h>
@@ -25,7 +26,7 @@ public:
     X11PopupMenu& operator=(const X11PopupMenu&) = delete;
 
     xcb_window_t window() const { return window_; }
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return surface_.get(); }
 
     // Takes the pointer and the keyboard; true once both are held. Fails while another
     // client holds them, so the caller retries.
@@ -62,7 +63,7 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t window_ = XCB_NONE;
-    cairo_surface_t* surface_ = nullptr;
+    SurfaceHandle surface_;
     Font* font_ = nullptr;
     std::vector<MenuItemRecord> items_;
     int width_ = 0;

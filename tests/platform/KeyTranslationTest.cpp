@@ -1,5 +1,5 @@
+#include "KeyTranslation.h"
 #include "zel/platform/Event.h"
-#include "zel/platform/X11ViewService.h"
 
 #include <gtest/gtest.h>
 

@@ -172,6 +172,21 @@ TEST_F(X11ViewServiceTest, DrawnPixelsReachTheWindow) {
     EXPECT_NE(pixel(50, 50), 0x00FF00u);
 }
 
+// Asked for inside a call from outside the run loop that calls out (here the first
+// responder's change), the draw comes before that call returns, not with the next event.
+TEST_F(X11ViewServiceTest, DisplayAskedForInsideACalloutIsDrawnWhenTheCallReturns) {
+    settle();
+    service->makeFirstResponder(service->window(view), nullptr);
+    const int draws = delegate.draws;
+    delegate.during = [&](const std::string& what) {
+        if (what == "become")
+            service->setNeedsDisplay(view);
+    };
+    EXPECT_TRUE(service->makeFirstResponder(service->window(view), view));
+    delegate.during = nullptr;
+    EXPECT_EQ(delegate.draws, draws + 1);
+}
+
 TEST_F(X11ViewServiceTest, ViewLeavesItsWindowWhenTheHostWindowGoes) {
     log.clear();
     xcb_destroy_window(host, hostWindow);

@@ -1,0 +1,84 @@
+#include "X11Connection.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zel::platform {
+
+std::unique_ptr<X11Connection> X11Connection::open(const char* displayName) {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(displayName, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen));
+}
+
+X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber)
+    : connection_(connection) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    screen_ = it.data;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem;
+         xcb_depth_next(&d))
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
+             xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen_->root_visual)
+                visual_ = v.data;
+    keySymbols_ = xcb_key_symbols_alloc(connection_);
+    xembedInfo_ = atom("_XEMBED_INFO");
+    xembed_ = atom("_XEMBED");
+}
+
+X11Connection::~X11Connection() {
+    if (device_) {
+        cairo_device_finish(device_); // before the connection it draws on goes away
+        cairo_device_destroy(device_);
+    }
+    xcb_key_symbols_free(keySymbols_);
+    xcb_disconnect(connection_);
+}
+
+xcb_atom_t X11Connection::atom(const char* name) const {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+std::uint32_t X11Connection::keysym(xcb_keycode_t keycode) const {
+    return xcb_key_symbols_get_keysym(keySymbols_, keycode, 0);
+}
+
+xcb_window_t X11Connection::topLevelOf(xcb_window_t window) const {
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!tree)
+            return window;
+        const xcb_window_t parent = tree->parent, rootWindow = tree->root;
+        std::free(tree);
+        if (parent == rootWindow || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+}
+
+bool X11Connection::buttonHeld() const {
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root()), nullptr);
+    const bool held =
+        pointer && (pointer->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+    std::free(pointer);
+    return held;
+}
+
+void X11Connection::keepDevice(cairo_surface_t* surface) {
+    if (!device_)
+        device_ = cairo_device_reference(cairo_surface_get_device(surface));
+}
+
+} // namespace zel::platform

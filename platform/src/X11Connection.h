@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cairo.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace zel::platform {
+
+// The connection to the X server with what the backend looks up on it once: the screen,
+// its visual, the keyboard map and the atoms of the embedding protocol. Closing it finishes
+// Cairo's device for it first, so whatever drew on it has let go of it.
+class X11Connection {
+public:
+    // Null when the display cannot be opened (null name: $DISPLAY).
+    static std::unique_ptr<X11Connection> open(const char* displayName);
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    xcb_visualtype_t* visual() const { return visual_; }
+    xcb_atom_t xembedInfo() const { return xembedInfo_; }
+    xcb_atom_t xembed() const { return xembed_; }
+    int fileDescriptor() const { return xcb_get_file_descriptor(connection_); }
+    bool broken() const { return xcb_connection_has_error(connection_) != 0; }
+    void flush() const { xcb_flush(connection_); }
+
+    // The unshifted keysym of a key.
+    std::uint32_t keysym(xcb_keycode_t keycode) const;
+    // The child of the root that holds `window`.
+    xcb_window_t topLevelOf(xcb_window_t window) const;
+    // Whether one of the first three pointer buttons is down.
+    bool buttonHeld() const;
+    // Keeps Cairo's device of a surface drawn on this connection, to finish it on closing.
+    void keepDevice(cairo_surface_t* surface);
+
+private:
+    X11Connection(xcb_connection_t* connection, int screenNumber);
+    xcb_atom_t atom(const char* name) const;
+
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_visualtype_t* visual_ = nullptr;
+    xcb_key_symbols_t* keySymbols_ = nullptr;
+    cairo_device_t* device_ = nullptr;
+    xcb_atom_t xembedInfo_ = XCB_ATOM_NONE;
+    xcb_atom_t xembed_ = XCB_ATOM_NONE;
+};
+
+} // namespace zel::platform
