@@ -7,7 +7,7 @@ namespace trv::vst3 {
 using namespace Steinberg;
 
 void Component::publishMeter() {
-    const double value = processor.meterDecibels();
+    double value = processor.meterDecibels(); // not const: clang's __atomic_store wants double*
     const int32 code = processor.meterReadingMode();
     const std::int64_t time = meterClockMs();
 
