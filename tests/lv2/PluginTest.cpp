@@ -1,6 +1,7 @@
 // The bundle's DSP binary in a lilv host, in this process: every block split gives the bits of a
 // processor fed as the VST3 component feeds it, with the port values read as the VST3 plug-in
 // reads typed text.
+#include "LilvInstance.h"
 #include "LilvPlugin.h"
 
 #include "PluginUris.h"
@@ -45,55 +46,6 @@ std::vector<std::vector<float>> testSignal(int channels) {
     }
     return signal;
 }
-
-// A started instance with its control ports at their defaults.
-class Instance {
-public:
-    Instance(const LilvPlugin* plugin, int channels) : channels(channels) {
-        instance = lilv_plugin_instantiate(plugin, kRate, nullptr);
-        if (!instance)
-            return;
-        for (std::uint32_t port = 0; port < kControlInputCount; ++port) {
-            controls[port] = defaultPortValue(port);
-            lilv_instance_connect_port(instance, port, &controls[port]);
-        }
-        lilv_instance_connect_port(instance, kMeterPort, &meter);
-        lilv_instance_connect_port(instance, kMeterModePort, &meterMode);
-        lilv_instance_activate(instance);
-    }
-    ~Instance() {
-        if (instance) {
-            lilv_instance_deactivate(instance);
-            lilv_instance_free(instance);
-        }
-    }
-
-    // Runs `in` through in blocks of the sizes given, cycling; in place when asked.
-    std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& in,
-                                        const std::vector<std::size_t>& blocks,
-                                        bool inPlace = false) {
-        std::vector<std::vector<float>> out = in;
-        std::vector<std::vector<float>> source = in;
-        for (std::size_t done = 0, b = 0; done < in[0].size(); ++b) {
-            const std::size_t n = std::min(blocks[b % blocks.size()], in[0].size() - done);
-            for (int c = 0; c < channels; ++c) {
-                lilv_instance_connect_port(instance, audioInputPort(c),
-                                           (inPlace ? out : source)[c].data() + done);
-                lilv_instance_connect_port(instance, audioOutputPort(c, channels),
-                                           out[c].data() + done);
-            }
-            lilv_instance_run(instance, static_cast<std::uint32_t>(n));
-            done += n;
-        }
-        return out;
-    }
-
-    LilvInstance* instance = nullptr;
-    int channels;
-    float controls[kControlInputCount] = {};
-    float meter = 1234.0f;
-    float meterMode = 1234.0f;
-};
 
 struct Setting {
     trv::Parameter parameter;
@@ -211,7 +163,7 @@ TEST_P(Lv2Plugin, EveryBlockSplitGivesTheBitsOfTheProcessorFedAsTheVst3Component
             for (bool inPlace : {false, true}) {
                 SCOPED_TRACE(::testing::Message() << "row " << row << ", first block " << split[0]
                                                   << (inPlace ? ", in place" : ""));
-                Instance instance(plugin(), channels);
+                Instance instance(plugin(), channels, kRate);
                 ASSERT_TRUE(instance.instance);
                 for (const Setting& s : table[row])
                     instance.controls[portOf(s.parameter)] = s.portValue;
@@ -236,7 +188,7 @@ TEST_P(Lv2Plugin, ChangesApplyAtTheNextBlockOnlyWhenTheValueChanged) {
             p[c].assign(signal[c].begin() + from, signal[c].begin() + to);
         return p;
     };
-    Instance instance(plugin(), channels);
+    Instance instance(plugin(), channels, kRate);
     ASSERT_TRUE(instance.instance);
     trv::Processor reference = referenceWith({});
     EXPECT_TRUE(
@@ -257,7 +209,7 @@ TEST_P(Lv2Plugin, ReactivationStartsOverWithTheCurrentValues) {
     const int channels = GetParam();
     ASSERT_TRUE(plugin());
     const auto signal = testSignal(channels);
-    Instance instance(plugin(), channels);
+    Instance instance(plugin(), channels, kRate);
     ASSERT_TRUE(instance.instance);
     instance.controls[portOf(Parameter::body)] = -8.0f;
     instance.run(signal, {512});
