@@ -4,6 +4,7 @@
 #include "LilvPlugin.h"
 #include "X11Fixture.h"
 
+#include "MeterMode.h"
 #include "PluginUris.h"
 #include "Ports.h"
 
@@ -253,6 +254,24 @@ TEST_F(Lv2UiInHost, HostSideValuesMoveThePanel) {
     send(port, 0.0f);
     EXPECT_TRUE(idleUntil([&] { return knob() != knobBefore; })) << "GAIN knob unmoved";
     EXPECT_TRUE(log.writes.empty()) << "a host-side value was written back";
+}
+
+// Hosts send an output port only when its value changes (Ardour does): a steady reading, sent
+// once, must stay on the meter rather than fall back to "no reading" after half a second.
+TEST_F(Lv2UiInHost, ASteadyMeterReadingStaysShown) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto meter = [&] {
+        return input.pixels(window, px(43), px(78), px(434), px(237));
+    };
+    const std::vector<std::uint32_t> noReading = meter();
+    send(kMeterModePort, static_cast<float>(kMeterModeGainReduction));
+    send(kMeterPort, 6.0f);
+    ASSERT_TRUE(idleUntil([&] { return meter() != noReading; })) << "the reading never showed";
+    settle();
+    const std::vector<std::uint32_t> shown = meter();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    idleUntil([&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_TRUE(meter() == shown) << "the steady reading was dropped";
 }
 
 TEST_F(Lv2UiInHost, ClosingAndReopeningLeavesNothingBehind) {
