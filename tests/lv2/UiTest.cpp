@@ -78,6 +78,23 @@ int resizeUi(LV2UI_Feature_Handle handle, int width, int height) {
     return width == kWidth && height == kHeight ? 0 : 1;
 }
 
+// The editor keeps its size when its window grows (a host resizes an X11 UI's window without
+// telling it), so the UI asks hosts for a window the user cannot resize, as Ardour reads it.
+TEST(Lv2UiDescription, AsksForAWindowTheUserCannotResize) {
+    LilvBundle bundle{ZTV_TEST_LV2_BUNDLE};
+    const LilvPlugin* plugin = bundle.plugin(kStereoUri);
+    ASSERT_TRUE(plugin);
+    lilv_uis_free(lilv_plugin_get_uis(plugin)); // loads the UI's description, as hosts do
+    LilvWorld* world = bundle.world;
+    LilvNode* ui = lilv_new_uri(world, kUiUri);
+    LilvNode* optional = lilv_new_uri(world, LV2_CORE__optionalFeature);
+    LilvNode* noUserResize = lilv_new_uri(world, LV2_UI__noUserResize);
+    EXPECT_TRUE(lilv_world_ask(world, ui, optional, noUserResize));
+    lilv_node_free(noUserResize);
+    lilv_node_free(optional);
+    lilv_node_free(ui);
+}
+
 class Lv2UiInHost : public ::testing::Test {
 protected:
     void SetUp() override {
