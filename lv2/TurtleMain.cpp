@@ -156,12 +156,13 @@ void plugin(std::ostream& out, const char* uri, const char* name, int channels, 
     out << "    ] .\n\n";
 }
 
-// The UI's binary is named in the manifest.
+// The UI's binary is named in the manifest. Hosts resize an X11 UI's window without telling the
+// UI, and the panel keeps its size: the host's window is not for the user to resize.
 void ui(std::ostream& out) {
     out << "<" << kUiUri << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface ;\n"
-        << "    lv2:optionalFeature ui:parent , ui:resize , ui:touch ;\n"
+        << "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:noUserResize ;\n"
         << "    lv2:extensionData ui:idleInterface";
     // The meter reaches the panel through these outputs, in either plug-in.
     for (const char* plugin : {kStereoUri, kMonoUri}) {

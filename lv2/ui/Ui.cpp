@@ -118,7 +118,12 @@ tresult Ui::performEdit(ParamID id, ParamValue valueNormalized) {
 }
 
 std::optional<MeterReading> Ui::readMeter() const {
-    return meter_;
+    // Hosts send an output port only when its value changes, so a reading holds until the next
+    // one: a steady level would otherwise read as no reading at all after half a second.
+    MeterReading held = meter_;
+    if (held.timeMs != 0)
+        held.timeMs = meterClockMs();
+    return held;
 }
 
 } // namespace trv::lv2

@@ -20,7 +20,8 @@ namespace trv::lv2 {
 // The plug-in's editor as an LV2 X11 UI, embedded in the host's window (ui:parent) and run by the
 // host's idle calls. The editor's edits go to the host: gestures as ui:touch, values through the
 // write function in the port's units. Values and the meter reading come back from the host as
-// port events. Everything happens on the host's UI thread.
+// port events; the last reading holds until another arrives. Everything happens on the host's
+// UI thread.
 class Ui final : public trv::vst3::EditorHost {
 public:
     struct Host {

@@ -4,6 +4,7 @@
 #include "LilvPlugin.h"
 #include "X11Fixture.h"
 
+#include "MeterMode.h"
 #include "PluginUris.h"
 #include "Ports.h"
 
@@ -75,6 +76,23 @@ int resizeUi(LV2UI_Feature_Handle handle, int width, int height) {
     auto* log = static_cast<HostLog*>(handle);
     ++log->resizes;
     return width == kWidth && height == kHeight ? 0 : 1;
+}
+
+// The editor keeps its size when its window grows (a host resizes an X11 UI's window without
+// telling it), so the UI asks hosts for a window the user cannot resize, as Ardour reads it.
+TEST(Lv2UiDescription, AsksForAWindowTheUserCannotResize) {
+    LilvBundle bundle{ZTV_TEST_LV2_BUNDLE};
+    const LilvPlugin* plugin = bundle.plugin(kStereoUri);
+    ASSERT_TRUE(plugin);
+    lilv_uis_free(lilv_plugin_get_uis(plugin)); // loads the UI's description, as hosts do
+    LilvWorld* world = bundle.world;
+    LilvNode* ui = lilv_new_uri(world, kUiUri);
+    LilvNode* optional = lilv_new_uri(world, LV2_CORE__optionalFeature);
+    LilvNode* noUserResize = lilv_new_uri(world, LV2_UI__noUserResize);
+    EXPECT_TRUE(lilv_world_ask(world, ui, optional, noUserResize));
+    lilv_node_free(noUserResize);
+    lilv_node_free(optional);
+    lilv_node_free(ui);
 }
 
 class Lv2UiInHost : public ::testing::Test {
@@ -253,6 +271,24 @@ TEST_F(Lv2UiInHost, HostSideValuesMoveThePanel) {
     send(port, 0.0f);
     EXPECT_TRUE(idleUntil([&] { return knob() != knobBefore; })) << "GAIN knob unmoved";
     EXPECT_TRUE(log.writes.empty()) << "a host-side value was written back";
+}
+
+// Hosts send an output port only when its value changes (Ardour does): a steady reading, sent
+// once, must stay on the meter rather than fall back to "no reading" after half a second.
+TEST_F(Lv2UiInHost, ASteadyMeterReadingStaysShown) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto meter = [&] {
+        return input.pixels(window, px(43), px(78), px(434), px(237));
+    };
+    const std::vector<std::uint32_t> noReading = meter();
+    send(kMeterModePort, static_cast<float>(kMeterModeGainReduction));
+    send(kMeterPort, 6.0f);
+    ASSERT_TRUE(idleUntil([&] { return meter() != noReading; })) << "the reading never showed";
+    settle();
+    const std::vector<std::uint32_t> shown = meter();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    idleUntil([&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_TRUE(meter() == shown) << "the steady reading was dropped";
 }
 
 TEST_F(Lv2UiInHost, ClosingAndReopeningLeavesNothingBehind) {
