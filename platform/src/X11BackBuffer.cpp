@@ -18,7 +18,7 @@ X11BackBuffer::X11BackBuffer(X11Connection& x, int width, int height)
       frame_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
     const std::size_t bytes = std::size_t(width) * height * sizeof(std::uint32_t);
     if (x_.sharedMemory()) {
-        segment_ = X11SharedSegment::attach(x_.get(), bytes);
+        segment_ = X11SharedSegment::attach(x_.get(), x_.root(), bytes);
         if (!segment_)
             x_.giveUpSharedMemory(); // not again for every view and size
     }
@@ -39,8 +39,9 @@ X11BackBuffer::~X11BackBuffer() {
 cairo_surface_t* X11BackBuffer::beginFrame() {
     cairo_surface_t* frame = frame_.get();
     cairo_surface_flush(frame);
-    std::memset(cairo_image_surface_get_data(frame), 0,
-                std::size_t(cairo_image_surface_get_stride(frame)) * height_);
+    // As a fresh surface would be: a view that leaves pixels undrawn shows black there.
+    if (unsigned char* data = cairo_image_surface_get_data(frame))
+        std::memset(data, 0, std::size_t(cairo_image_surface_get_stride(frame)) * height_);
     cairo_surface_mark_dirty(frame);
     return frame;
 }

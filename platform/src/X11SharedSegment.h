@@ -14,8 +14,9 @@ namespace zel::platform {
 // last detach (the object's end, or the server's when the connection ends).
 class X11SharedSegment {
 public:
-    // Null when any step fails (no segment, no mapping, the server refused to attach it).
-    static std::unique_ptr<X11SharedSegment> attach(xcb_connection_t* connection,
+    // Null when any step fails (no segment, no mapping, the server refused to attach it or
+    // does not see what is written to it). For images of depth 24 on `root`'s screen.
+    static std::unique_ptr<X11SharedSegment> attach(xcb_connection_t* connection, xcb_window_t root,
                                                     std::size_t bytes);
     ~X11SharedSegment();
     X11SharedSegment(const X11SharedSegment&) = delete;
