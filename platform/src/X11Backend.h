@@ -37,7 +37,7 @@ struct X11Timer final : Timer, TimerHandler {
 // The X11 view service: one class whose parts are defined by concern,
 //   X11ViewService.cpp  X windows for views and host windows, the end of every callout
 //   X11Events.cpp       the connection's events turned into the delegates' calls
-//   X11Painting.cpp     drawing the views that need display into their windows
+//   X11Painting.cpp     drawing the views that need display, sent through their back buffers
 //   X11Timers.cpp       repeating timers on the host's run loop
 //   X11MenuLoop.cpp     a popup menu's modal loop on the connection
 // The connection's descriptor and a housekeeping timer are with the run loop while any
