@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint8_t kDepth = 24;
 constexpr std::size_t kPutImageHeader = 24;
+// Pixels below which a band is not worth splitting into more requests.
+constexpr long kSmallBand = 4096;
 
 } // namespace
 
@@ -47,7 +49,8 @@ cairo_surface_t* X11BackBuffer::beginFrame() {
 }
 
 // Row by row: an unchanged row ends a band; a band is put as the rectangle of the columns
-// that changed in any of its rows.
+// that changed in any of its rows. A slanted change (a needle) would make that rectangle mostly
+// unchanged pixels: a row that would leave less than half of it changed starts a new band.
 void X11BackBuffer::send(xcb_window_t window) {
     cairo_surface_t* frame = frame_.get();
     cairo_surface_flush(frame);
@@ -64,26 +67,40 @@ void X11BackBuffer::send(xcb_window_t window) {
         sendRect(window, 0, width_, 0, height_);
         whole_ = false;
     } else {
-        int bandStart = -1, left = width_, right = 0;
+        int bandStart = -1, left = 0, right = 0;
+        long spans = 0; // the changed rows' own widths, summed over the band
         for (int y = 0; y <= height_; ++y) {
             const auto* now = reinterpret_cast<const std::uint32_t*>(data + stride * y);
             const std::uint32_t* before = y < height_ ? previousRow(y) : nullptr;
-            if (before && std::memcmp(now, before, rowBytes) != 0) {
-                int first = 0, last = width_ - 1;
-                while (now[first] == before[first])
-                    ++first;
-                while (now[last] == before[last])
-                    --last;
-                left = std::min(left, first);
-                right = std::max(right, last + 1);
-                if (bandStart < 0)
-                    bandStart = y;
-            } else if (bandStart >= 0) {
-                sendRect(window, left, right, bandStart, y);
+            if (!before || std::memcmp(now, before, rowBytes) == 0) {
+                if (bandStart >= 0)
+                    sendRect(window, left, right, bandStart, y);
                 bandStart = -1;
-                left = width_;
-                right = 0;
+                continue;
             }
+            int first = 0, last = width_ - 1;
+            while (now[first] == before[first])
+                ++first;
+            while (now[last] == before[last])
+                --last;
+            const int span = last + 1 - first;
+            if (bandStart >= 0) {
+                const long area =
+                    long(std::max(right, last + 1) - std::min(left, first)) * (y + 1 - bandStart);
+                if (area > kSmallBand && area > 2 * (spans + span)) {
+                    sendRect(window, left, right, bandStart, y);
+                    bandStart = -1;
+                }
+            }
+            if (bandStart < 0) {
+                bandStart = y;
+                left = first;
+                right = last + 1;
+                spans = 0;
+            }
+            left = std::min(left, first);
+            right = std::max(right, last + 1);
+            spans += span;
         }
     }
     if (putShared_) {

@@ -57,6 +57,14 @@ struct Scene {
     }
 };
 
+// A staircase from the top-left corner to the bottom-right one, `shift` pixels to the right.
+std::vector<Box> slant(int shift) {
+    std::vector<Box> steps;
+    for (int i = 0; i < 20; ++i)
+        steps.push_back(Box{i * 5 + shift, i * 4, 3, 4, 0xE0E0E0});
+    return steps;
+}
+
 // The modes of the System V segments this process created, from /proc/sysvipc/shm (a segment
 // is listed until it is removed and detached everywhere).
 std::vector<unsigned> ownSegments() {
@@ -154,6 +162,8 @@ TEST_P(X11FrameUploadTest, ChangedPixelsAndBandsReachTheWindow) {
          {{40, 15, 6, 20, 0xFFCC00}, {3, 2, 2, 1, 0x0000FF}, {90, 70, 5, 9, 0x00FFFF}}},
         {"a whole row", {{0, 40, 100, 1, 0xFFFFFF}}},
         {"the left and right columns", {{0, 0, 1, 80, 0x102030}, {99, 0, 1, 80, 0x302010}}},
+        {"a slanted line", slant(0)},
+        {"the slanted line moved", slant(3)},
         {"back to the background", {}},
     };
     for (const Step& step : steps) {
