@@ -3,7 +3,8 @@
 # /proc/PID/stat: the host process (editor, run loop and, with the meter moving, the audio
 # thread) and the X server, over a span of seconds, in percent of one core.
 #   bash scripts/measure-editor-cpu.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
-# Runs twice: the meter moving (audio processed at the audio rate) and the needle at rest.
+# Runs three times: the meter moving (audio processed at the audio rate; its level is steady, so
+# the needle settles), swinging (the level swept, so the needle never rests) and at rest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
@@ -47,9 +48,10 @@ measure() {
     wait "$pid" || { cat "$log" >&2; exit 1; }
     rm -f "$log"
     awk -v m="$meter" -v h=$((host1 - host0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" \
-        'BEGIN { printf "meter %-6s  host process %5.1f %%  X server %5.1f %%  (of one core, %d s)\n",
+        'BEGIN { printf "meter %-8s  host process %5.1f %%  X server %5.1f %%  (of one core, %d s)\n",
                  m, 100 * h / t / s, 100 * x / t / s, s }'
 }
 
 measure moving
+measure swinging
 measure rest

@@ -2,6 +2,7 @@
 
 #include "KeyTranslation.h"
 #include "ViewTree.h"
+#include "X11BackBuffer.h"
 #include "X11Connection.h"
 #include "zel/platform/RunLoop.h"
 #include "zel/platform/X11ViewService.h"
@@ -36,7 +37,7 @@ struct X11Timer final : Timer, TimerHandler {
 // The X11 view service: one class whose parts are defined by concern,
 //   X11ViewService.cpp  X windows for views and host windows, the end of every callout
 //   X11Events.cpp       the connection's events turned into the delegates' calls
-//   X11Painting.cpp     drawing the views that need display into their windows
+//   X11Painting.cpp     drawing the views that need display, sent through their back buffers
 //   X11Timers.cpp       repeating timers on the host's run loop
 //   X11MenuLoop.cpp     a popup menu's modal loop on the connection
 // The connection's descriptor and a housekeeping timer are with the run loop while any
@@ -95,6 +96,9 @@ private:
     // Painting
     void paintDirty();
     void paint(View* view);
+    void paintThroughCairo(View* view, int width, int height);
+    // The server's copy of the view's window may be gone: drawn and sent whole.
+    void redrawWhole(View* view);
 
     // Timers
     void runTimer(X11Timer* timer);
@@ -113,6 +117,7 @@ private:
     std::map<xcb_window_t, View*> byWindow_;
     std::map<xcb_window_t, View*> hostParents_;
     std::map<xcb_window_t, Window*> windows_; // by top-level window
+    std::map<const View*, std::unique_ptr<X11BackBuffer>> backBuffers_;
     std::vector<std::unique_ptr<X11Timer>> timers_;
     KeyRepeatDetector repeats_;
     xcb_timestamp_t pressTime_ = 0;

@@ -1,5 +1,9 @@
 #include "X11Connection.h"
 
+#include <xcb/shm.h>
+
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +34,48 @@ X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber)
     keySymbols_ = xcb_key_symbols_alloc(connection_);
     xembedInfo_ = atom("_XEMBED_INFO");
     xembed_ = atom("_XEMBED");
+    imageContext_ = xcb_generate_id(connection_);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection_, imageContext_, root(), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    maxRequestBytes_ = std::size_t(xcb_get_maximum_request_length(connection_)) * 4;
+    nativePixels_ = checkNativePixels();
+    sharedMemory_ = nativePixels_ && checkSharedMemory();
+}
+
+bool X11Connection::checkNativePixels() const {
+    if (!visual_ || screen_->root_depth != 24 || visual_->red_mask != 0xFF0000 ||
+        visual_->green_mask != 0xFF00 || visual_->blue_mask != 0xFF)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    if (setup->image_byte_order !=
+        (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        return false;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem;
+         xcb_format_next(&f))
+        if (f.data->depth == 24)
+            return f.data->bits_per_pixel == 32;
+    return false;
+}
+
+// A remote server would attach a segment of its own machine by the same number: only a
+// local socket qualifies.
+bool X11Connection::checkSharedMemory() const {
+    if (const char* off = std::getenv("ZTV_X11_NO_SHM"); off && *off && std::strcmp(off, "0"))
+        return false;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fileDescriptor(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.ss_family != AF_UNIX)
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return false;
+    xcb_shm_query_version_reply_t* version =
+        xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr);
+    const bool offered = version != nullptr;
+    std::free(version);
+    return offered;
 }
 
 X11Connection::~X11Connection() {
@@ -38,6 +84,7 @@ X11Connection::~X11Connection() {
         cairo_device_destroy(device_);
     }
     xcb_key_symbols_free(keySymbols_);
+    xcb_free_gc(connection_, imageContext_);
     xcb_disconnect(connection_);
 }
 

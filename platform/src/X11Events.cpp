@@ -77,7 +77,7 @@ void X11Backend::handle(xcb_generic_event_t* event) {
     case XCB_EXPOSE: {
         auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
         if (View* v = viewFor(e->window))
-            v->needsDisplay = true;
+            redrawWhole(v);
         break;
     }
     case XCB_BUTTON_PRESS:
@@ -243,7 +243,7 @@ void X11Backend::hostShown(xcb_window_t id) {
     host->hostWindow = windowFor(x_->topLevelOf(id));
     std::vector<View*> tree{host};
     for (std::size_t i = 0; i < tree.size(); ++i) {
-        tree[i]->needsDisplay = true;
+        redrawWhole(tree[i]);
         tree.insert(tree.end(), tree[i]->subviews.begin(), tree[i]->subviews.end());
     }
     notifyMoved(host);

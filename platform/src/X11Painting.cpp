@@ -32,8 +32,37 @@ void X11Backend::paintDirty() {
 }
 
 void X11Backend::paint(View* view) {
-    SurfaceHandle& slot = surfaces_[view];
     const int w = xExtent(view->frame.size.width), h = xExtent(view->frame.size.height);
+    if (!x_->nativePixels()) {
+        paintThroughCairo(view, w, h);
+        return;
+    }
+    std::unique_ptr<X11BackBuffer>& buffer = backBuffers_[view];
+    if (!buffer || buffer->width() != w || buffer->height() != h)
+        buffer = std::make_unique<X11BackBuffer>(*x_, w, h);
+    // The draw may release the view, and its back buffer with it.
+    const SurfaceHandle frame = shareSurface(buffer->beginFrame());
+    {
+        const CairoHandle cr(cairo_create(frame.get()));
+        Context* context = createContextForCairo(cr.get(), w, h);
+        drawView(view, context);
+        platform::release(context);
+    }
+    if (!live(view))
+        return;
+    if (auto b = backBuffers_.find(view); b != backBuffers_.end())
+        b->second->send(xidOf(view));
+}
+
+void X11Backend::redrawWhole(View* view) {
+    view->needsDisplay = true;
+    if (auto b = backBuffers_.find(view); b != backBuffers_.end())
+        b->second->invalidate();
+}
+
+// For windows whose pixels are not laid out as Cairo's: Cairo converts.
+void X11Backend::paintThroughCairo(View* view, int w, int h) {
+    SurfaceHandle& slot = surfaces_[view];
     if (!slot) {
         slot.reset(cairo_xcb_surface_create(x_->get(), xidOf(view), x_->visual(), w, h));
         x_->keepDevice(slot.get());

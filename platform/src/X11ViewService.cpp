@@ -35,6 +35,7 @@ X11Backend::~X11Backend() {
         if (t->registered)
             runLoop_->unregisterTimer(t.get());
     surfaces_.clear(); // they draw on the connection, which closes next
+    backBuffers_.clear();
 }
 
 View* X11Backend::createView(Rect frame, ViewDelegate* delegate) {
@@ -124,7 +125,7 @@ void X11Backend::viewAttached(View* view) {
                             x_->xembedInfo(), 32, 2, info);
     }
     xcb_map_window(x_->get(), xid);
-    view->needsDisplay = true;
+    redrawWhole(view);
     x_->flush();
 }
 
@@ -139,6 +140,7 @@ void X11Backend::viewDetached(View* view) {
 void X11Backend::viewReleasing(View* view) {
     const xcb_window_t xid = xidOf(view);
     xids_.erase(view);
+    backBuffers_.erase(view);
     if (view->isHost) {
         hostParents_.erase(xid);
         return; // the host's window is not ours to destroy
@@ -162,7 +164,7 @@ void X11Backend::frameChanged(View* view) {
     if (auto s = surfaces_.find(view); s != surfaces_.end())
         cairo_xcb_surface_set_size(s->second.get(), xExtent(view->frame.size.width),
                                    xExtent(view->frame.size.height));
-    view->needsDisplay = true;
+    redrawWhole(view);
     x_->flush();
 }
 

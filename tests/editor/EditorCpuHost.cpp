@@ -2,13 +2,16 @@
 // so that scripts/measure-editor-cpu.sh can read what the host process and the X server spend.
 //   ZTV_CPU_SECONDS  how long the host's run loop runs once the panel shows (default 12)
 //   ZTV_CPU_METER    "moving": a thread processes a tone with bursts at the audio rate, so the
-//                    meter moves; otherwise nothing is processed and the needle rests
+//                    meter shows a level (the needle settles on it); "swinging": the same with
+//                    its level swept up and down every two seconds, so the needle never rests;
+//                    otherwise nothing is processed and the needle rests
 // Prints "ready" once the panel shows.
 #include "HostHarness.h"
 #include "X11Host.h"
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +30,8 @@ TEST(EditorCpuHost, RunsTheOpenEditor) {
     const char* secondsText = std::getenv("ZTV_CPU_SECONDS");
     const double seconds = secondsText ? std::atof(secondsText) : 12.0;
     const char* meter = std::getenv("ZTV_CPU_METER");
-    const bool moving = meter && std::strcmp(meter, "moving") == 0;
+    const bool swinging = meter && std::strcmp(meter, "swinging") == 0;
+    const bool moving = swinging || (meter && std::strcmp(meter, "moving") == 0);
 
     XTestInput input;
     ASSERT_TRUE(input.ok());
@@ -50,12 +54,18 @@ TEST(EditorCpuHost, RunsTheOpenEditor) {
     if (moving) {
         audio = std::thread([&] {
             const Planar<double> signal = testSignal<double>(2, kBlock, kRate);
-            Planar<double> output;
+            Planar<double> block = signal, output;
+            long blocks = 0;
             const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(kBlock / kRate));
             auto due = std::chrono::steady_clock::now();
             while (!stop) {
-                runBlock(*plugin, signal, output);
+                const double t = double(blocks++) * kBlock / kRate;
+                const double gain = 0.05 + 0.95 * (0.5 + 0.5 * std::sin(3.141592653589793 * t));
+                for (std::size_t c = 0; c < signal.size(); ++c)
+                    for (std::size_t i = 0; i < signal[c].size(); ++i)
+                        block[c][i] = swinging ? gain * signal[c][i] : signal[c][i];
+                runBlock(*plugin, block, output);
                 due += period;
                 std::this_thread::sleep_until(due);
             }
