@@ -88,8 +88,12 @@ bool alongAxes(const std::vector<PathElement>& elements) {
 bool worthMasking(const Path& path) {
     if (!alongAxes(path.elements))
         return true;
+    // Cairo strokes lines along the axes as boxes only with miter joins that stay miters,
+    // caps that are not round, and a transform without rotation.
     for (const StrokeOutline& o : path.outlines) {
-        if (!alongAxes(o.elements) || o.toPath.b != 0 || o.toPath.c != 0)
+        if (!alongAxes(o.elements) || o.toPath.b != 0 || o.toPath.c != 0 ||
+            o.style.join != LineJoin::miter || o.style.miterLimit < std::sqrt(2.0) ||
+            o.style.cap == LineCap::round)
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zel::platform {
@@ -35,7 +36,8 @@ public:
 
 private:
     RampPlane plane_{};
-    std::vector<std::uint32_t> table_;
+    // Shared between ramps of the same stops and size: a panel draws the same few every paint.
+    std::shared_ptr<const std::vector<std::uint32_t>> table_;
     std::uint32_t first_ = 0, last_ = 0;
     double firstOffset_ = 0, lastOffset_ = 1;
     bool opaque_ = false;
