@@ -121,7 +121,7 @@ bool fillThroughMask(Context* ctx, const CoverageMask& mask) {
             return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8;
         };
         const std::uint32_t colour = channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
-        if (lerpThroughCoverage(cairo_get_group_target(ctx->cr), mask, colour, nullptr))
+        if (lerpThroughCoverage(cairo_get_group_target(ctx->cr), mask, colour))
             return true;
     }
     cairo_t* cr = ctx->cr;
@@ -800,18 +800,13 @@ template <typename Render> bool fillPathRendered(Context* ctx, Render render) {
         if (box.right <= box.left || box.bottom <= box.top) {
             drawn = true; // nothing can show
         } else if (cairo_surface_t* pixels = render(box)) {
-            // Cairo lays an opaque image through a clip's coverage itself; a stroke clip goes
-            // through a group, whose pixels it composites.
-            if (!(path.outlines.empty() &&
-                  cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_RGB24 &&
-                  lerpThroughCoverage(cairo_get_group_target(ctx->cr), mask, 0, pixels))) {
-                cairo_t* cr = ctx->cr;
-                cairo_save(cr);
-                cairo_identity_matrix(cr);
-                cairo_set_source_surface(cr, pixels, 0, 0);
-                cairo_mask_surface(cr, mask.surface, 0, 0);
-                cairo_restore(cr);
-            }
+            // Cairo composites an image through a clip's coverage as a mask does.
+            cairo_t* cr = ctx->cr;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, pixels, 0, 0);
+            cairo_mask_surface(cr, mask.surface, 0, 0);
+            cairo_restore(cr);
             cairo_surface_destroy(pixels);
             drawn = true;
         }

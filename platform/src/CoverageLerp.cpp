@@ -59,35 +59,22 @@ bool plain32(cairo_surface_t* s) {
 
 } // namespace
 
-bool lerpThroughCoverage(cairo_surface_t* target, const CoverageMask& mask, std::uint32_t colour,
-                         cairo_surface_t* pixels) {
-    Plane dst, cov, src;
+bool lerpThroughCoverage(cairo_surface_t* target, const CoverageMask& mask, std::uint32_t colour) {
+    Plane dst, cov;
     if (!mask.surface || !planeOf(target, dst) || !plain32(target) || dst.left != 0 ||
         dst.top != 0 || !planeOf(mask.surface, cov) ||
         cairo_image_surface_get_format(mask.surface) != CAIRO_FORMAT_A8)
         return false;
-    int left = std::max(dst.left, cov.left), top = std::max(dst.top, cov.top);
-    int right = std::min(dst.right, cov.right), bottom = std::min(dst.bottom, cov.bottom);
-    if (pixels) {
-        if (!planeOf(pixels, src) || !plain32(pixels))
-            return false;
-        left = std::max(left, src.left), top = std::max(top, src.top);
-        right = std::min(right, src.right), bottom = std::min(bottom, src.bottom);
-    }
-    // An opaque source, RGB24 or not, lays its colour with full alpha.
-    colour |= 0xff000000u;
+    const int left = std::max(dst.left, cov.left), top = std::max(dst.top, cov.top);
+    const int right = std::min(dst.right, cov.right), bottom = std::min(dst.bottom, cov.bottom);
+    const std::uint32_t from = colour | 0xff000000u;
     for (int y = top; y < bottom; ++y) {
         auto* d = reinterpret_cast<std::uint32_t*>(dst.data + std::size_t(y) * dst.stride);
         const unsigned char* c = cov.data + std::size_t(y - cov.top) * cov.stride;
-        const auto* s = pixels ? reinterpret_cast<const std::uint32_t*>(
-                                     src.data + std::size_t(y - src.top) * src.stride)
-                               : nullptr;
         for (int x = left; x < right; ++x) {
             const std::uint32_t a = c[x - cov.left];
-            if (a == 0)
-                continue;
-            const std::uint32_t from = s ? s[x - src.left] | 0xff000000u : colour;
-            d[x] = a == 255 ? from : lerp(from, a, d[x]);
+            if (a != 0)
+                d[x] = a == 255 ? from : lerp(from, a, d[x]);
         }
     }
     cairo_surface_mark_dirty_rectangle(target, left, top, std::max(0, right - left),

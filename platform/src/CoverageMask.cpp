@@ -180,4 +180,20 @@ CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias) {
     return handOut(at->second);
 }
 
+std::size_t keptCoverageMasks() {
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    return c.newer.size() + c.older.size();
+}
+
+std::size_t keptCoverageBytes() {
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    std::size_t bytes = 0;
+    for (const Generation* g : {&c.newer, &c.older})
+        for (const auto& entry : *g)
+            bytes += entry.second.bytes;
+    return bytes;
+}
+
 } // namespace zel::platform

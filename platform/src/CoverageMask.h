@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+
 namespace zel::platform {
 
 // Whole device pixels [left, right) x [top, bottom).
@@ -26,5 +28,9 @@ struct CoverageMask {
 // The mask of `path` with a new reference to its surface (the caller destroys it), or one with
 // a null surface for a path that has none: empty, not finite, or too large to be worth keeping.
 CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias);
+
+// How many masks are kept and the bytes of their pixels, for tests of the bound.
+std::size_t keptCoverageMasks();
+std::size_t keptCoverageBytes();
 
 } // namespace zel::platform
