@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kSize = 100;
 
-void setFill(Context* ctx, double r, double g, double b, double a) {
-    const double rgba[4] = {r, g, b, a};
-    ColorSpace* space = createDeviceRGBColorSpace();
-    Color* color = createColor(space, rgba);
-    setFillColor(ctx, color);
-    release(color);
-    release(space);
-}
-
 Gradient* gradient(std::initializer_list<double> components) {
     ColorSpace* space = createDeviceRGBColorSpace();
     Gradient* g = createGradientWithColorComponents(space, std::data(components), nullptr,
@@ -64,6 +55,14 @@ void addStroke(Context* ctx, double width, LineCap cap, const std::function<void
     release(p);
 }
 
+void fillWithLinear(Context* ctx, std::initializer_list<double> components, Point start,
+                    Point end) {
+    Gradient* g = gradient(components);
+    fillPathWithLinearGradient(ctx, g, start, end,
+                               kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+    release(g);
+}
+
 void zigzag(Path* p) {
     moveTo(p, nullptr, 12, 80);
     addLineTo(p, nullptr, 40, 20.3);
@@ -83,31 +82,31 @@ struct Shape {
 const Shape kShapes[] = {
     {"opaque ellipse",
      [](Context* c) {
-         setFill(c, 0.9, 0.6, 0.2, 1);
+         setFillRgba(c, 0.9, 0.6, 0.2, 1);
          addEllipse(c, {{13.3, 17.6}, {70.2, 55.1}});
          fillPath(c);
      }},
     {"translucent ellipse",
      [](Context* c) {
-         setFill(c, 0.2, 0.7, 0.9, 0.45);
+         setFillRgba(c, 0.2, 0.7, 0.9, 0.45);
          addEllipse(c, {{14.1, 16.9}, {69.5, 56.3}});
          fillPath(c);
      }},
     {"opaque round-capped zigzag",
      [](Context* c) {
-         setFill(c, 0.95, 0.95, 0.9, 1);
+         setFillRgba(c, 0.95, 0.95, 0.9, 1);
          addStroke(c, 3.3, LineCap::round, zigzag);
          fillPath(c);
      }},
     {"translucent arc",
      [](Context* c) {
-         setFill(c, 0.9, 0.1, 0.6, 0.6);
+         setFillRgba(c, 0.9, 0.1, 0.6, 0.6);
          addStroke(c, 4.7, LineCap::butt, arc);
          fillPath(c);
      }},
     {"round-capped line along an axis",
      [](Context* c) {
-         setFill(c, 0.1, 0.9, 0.9, 1);
+         setFillRgba(c, 0.1, 0.9, 0.9, 1);
          addStroke(c, 2.6, LineCap::round, [](Path* p) {
              moveTo(p, nullptr, 20, 40.4);
              addLineTo(p, nullptr, 80, 40.4);
@@ -116,29 +115,20 @@ const Shape kShapes[] = {
      }},
     {"opaque linear gradient in an ellipse",
      [](Context* c) {
-         Gradient* g = gradient({0.15, 0.16, 0.17, 1, 0.9, 0.8, 0.1, 1});
          addEllipse(c, {{12.7, 18.2}, {71.4, 54.3}});
-         fillPathWithLinearGradient(c, g, {10, 10}, {85, 70},
-                                    kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
-         release(g);
+         fillWithLinear(c, {0.15, 0.16, 0.17, 1, 0.9, 0.8, 0.1, 1}, {10, 10}, {85, 70});
      }},
     {"translucent linear gradient in an ellipse",
      [](Context* c) {
-         Gradient* g = gradient({1, 0, 0, 0.3, 0, 0, 1, 0.9});
          addEllipse(c, {{11.9, 15.8}, {72.2, 58.1}});
-         fillPathWithLinearGradient(c, g, {10, 10}, {85, 70},
-                                    kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
-         release(g);
+         fillWithLinear(c, {1, 0, 0, 0.3, 0, 0, 1, 0.9}, {10, 10}, {85, 70});
      }},
     {"linear gradient along a stroke",
      [](Context* c) {
-         Gradient* g = gradient({0.1, 0.8, 0.9, 1, 0.05, 0.2, 0.3, 1});
          addStroke(c, 2.2, LineCap::butt, [](Path* p) {
              addEllipseInRect(p, nullptr, {{15.5, 12.25}, {66.6, 66.6}});
          });
-         fillPathWithLinearGradient(c, g, {15, 12}, {82, 79},
-                                    kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
-         release(g);
+         fillWithLinear(c, {0.1, 0.8, 0.9, 1, 0.05, 0.2, 0.3, 1}, {15, 12}, {82, 79});
      }},
     {"radial gradient from a point in an ellipse",
      [](Context* c) {
@@ -236,7 +226,7 @@ TEST(CoverageMaskTest, ShapesAFractionOfAPixelApartAreKeptApart) {
     Context* previous = nullptr;
     for (const double dx : {0.0, 1.0 / 64, 0.25}) {
         const Shape moved{"moved ellipse", [dx](Context* c) {
-                              setFill(c, 0.9, 0.6, 0.2, 1);
+                              setFillRgba(c, 0.9, 0.6, 0.2, 1);
                               addEllipse(c, {{13.3 + dx, 17.6}, {70.2, 55.1}});
                               fillPath(c);
                           }};
@@ -256,7 +246,7 @@ TEST(CoverageMaskTest, ShapesAFractionOfAPixelApartAreKeptApart) {
 // However many different shapes are drawn, what is kept stays bounded.
 TEST(CoverageMaskTest, KeptCoverageStaysBounded) {
     Context* ctx = topDownBitmap(kSize, kSize);
-    setFill(ctx, 1, 1, 1, 1);
+    setFillRgba(ctx, 1, 1, 1, 1);
     std::size_t most = 0;
     for (int i = 0; i < 2500; ++i) {
         addEllipse(ctx, {{1 + i / 4096.0, 1}, {97, 97}}); // about 10 kB of coverage each
