@@ -4,6 +4,7 @@
 #include "CoverageLerp.h"
 #include "CoverageMask.h"
 #include "ImageRecord.h"
+#include "KeptPixels.h"
 #include "LinearRamp.h"
 #include "PixelMemory.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace zel::platform {
 
@@ -703,8 +705,21 @@ std::optional<LinearRamp> linearRamp(cairo_t* cr, const Gradient& gradient, Poin
                       options & kGradientDrawsAfterEnd, plane);
 }
 
+void putBox(std::string& key, char kind, const PixelBox& box) {
+    key += kind;
+    for (int v : {box.left, box.top, box.right, box.bottom})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The ramp's pixels over `box`, kept by everything that decides them.
 cairo_surface_t* rampPixels(const LinearRamp& ramp, const PixelBox& box) {
-    return renderLinearRamp(ramp, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    std::string key;
+    putBox(key, 'L', box);
+    ramp.describe(key);
+    return keptPixels(key, [&] {
+        return renderLinearRamp(ramp, box.left, box.top, box.right - box.left,
+                                box.bottom - box.top);
+    });
 }
 
 // A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
@@ -715,8 +730,18 @@ struct FocalGradient {
     Point focus;
     double dx, dy, a;
 
-    // Device pixels `box` as a surface whose device offset puts them in place; null when it
-    // cannot be made.
+    // Device pixels `box` as a surface whose device offset puts them in place, kept by
+    // everything that decides them; null when it cannot be made.
+    cairo_surface_t* pixels(const PixelBox& box) const {
+        std::string key;
+        putBox(key, 'F', box);
+        ramp.describe(key);
+        for (double v : {toUser.xx, toUser.yx, toUser.xy, toUser.yy, toUser.x0, toUser.y0, focus.x,
+                         focus.y, dx, dy, a})
+            key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return keptPixels(key, [&] { return render(box); });
+    }
+
     cairo_surface_t* render(const PixelBox& box) const {
         const int width = box.right - box.left, height = box.bottom - box.top;
         cairo_surface_t* pixels = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
@@ -852,7 +877,7 @@ void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCente
             PixelBox box;
             if (!reachablePixels(ctx, box.left, box.top, box.right, box.bottom))
                 return; // nothing can show
-            if (paintRendered(ctx, box, [&](const PixelBox& b) { return focal->render(b); }))
+            if (paintRendered(ctx, box, [&](const PixelBox& b) { return focal->pixels(b); }))
                 return;
         }
     }
@@ -889,7 +914,7 @@ void fillPathWithRadialGradient(Context* ctx, const Gradient* gradient, Point st
     if (usableGradient(ctx, gradient) && startRadius == 0) {
         if (const std::optional<FocalGradient> focal =
                 focalGradient(ctx->cr, *gradient, startCenter, endCenter, endRadius, options);
-            focal && fillPathRendered(ctx, [&](const PixelBox& b) { return focal->render(b); })) {
+            focal && fillPathRendered(ctx, [&](const PixelBox& b) { return focal->pixels(b); })) {
             ctx->path = Path();
             return;
         }

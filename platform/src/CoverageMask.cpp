@@ -1,6 +1,7 @@
 #include "CoverageMask.h"
 
 #include "CairoPath.h"
+#include "PixelMemory.h"
 
 #include <cmath>
 #include <cstring>
@@ -140,7 +141,12 @@ Kept render(const Path& path, cairo_antialias_t antialias) {
 }
 
 CoverageMask handOut(const Kept& kept) {
-    return CoverageMask{cairo_surface_reference(kept.surface.get()), kept.box, kept.reach};
+    cairo_surface_t* view = createSurfaceView(kept.surface.get());
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
+        return CoverageMask{};
+    }
+    return CoverageMask{view, kept.box, kept.reach};
 }
 
 } // namespace

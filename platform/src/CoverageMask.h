@@ -25,8 +25,9 @@ struct CoverageMask {
     PixelBox reach;
 };
 
-// The mask of `path` with a new reference to its surface (the caller destroys it), or one with
-// a null surface for a path that has none: empty, not finite, or too large to be worth keeping.
+// The mask of `path` with a surface of its own over the kept pixels (the caller destroys it), or
+// one with a null surface for a path that has none: empty, not finite, or too large to be worth
+// keeping.
 CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias);
 
 // How many masks are kept and the bytes of their pixels, for tests of the bound.

@@ -42,14 +42,19 @@ void colourAt(const std::vector<GradientStop>& stops, double t, double out[4]) {
     std::copy(stops.back().rgba, stops.back().rgba + 4, out);
 }
 
-// The colours at `size` evenly spaced points from t = 0 to 1, kept by stops and size.
-std::shared_ptr<const std::vector<std::uint32_t>>
-sharedTable(const std::vector<GradientStop>& stops, int size) {
+// What decides a table: its size and the stops.
+std::string tableKey(const std::vector<GradientStop>& stops, int size) {
     std::string key(reinterpret_cast<const char*>(&size), sizeof size);
     for (const GradientStop& s : stops) {
         key.append(reinterpret_cast<const char*>(&s.offset), sizeof s.offset);
         key.append(reinterpret_cast<const char*>(s.rgba), sizeof s.rgba);
     }
+    return key;
+}
+
+// The colours at `size` evenly spaced points from t = 0 to 1, kept by `key`.
+std::shared_ptr<const std::vector<std::uint32_t>>
+sharedTable(const std::vector<GradientStop>& stops, int size, const std::string& key) {
     // Far more than a panel's gradients; past it, the cache starts again rather than grow.
     constexpr std::size_t kMaxTables = 256;
     static std::mutex mutex;
@@ -69,7 +74,7 @@ sharedTable(const std::vector<GradientStop>& stops, int size) {
     const std::lock_guard<std::mutex> lock(mutex);
     if (tables.size() >= kMaxTables)
         tables.clear(); // tables in use live on with their ramps
-    return tables.emplace(std::move(key), std::move(table)).first->second;
+    return tables.emplace(key, std::move(table)).first->second;
 }
 
 } // namespace
@@ -99,7 +104,8 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double
     // A table of the ramp with at least two entries per device pixel along it: neighbouring
     // pixels never fall further apart than half a table step.
     const int size = static_cast<int>(std::clamp(std::ceil(2 * pixelsAlong) + 1, 64.0, 4096.0));
-    table_ = sharedTable(stops, size);
+    tableKey_ = tableKey(stops, size);
+    table_ = sharedTable(stops, size, tableKey_);
     double ends[4];
     colourAt(stops, 0.0, ends);
     first_ = before ? premultiplied(ends) : 0;
@@ -109,6 +115,14 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double
     // side, as if a transparent stop stood there.
     firstOffset_ = !before && after ? std::max(0.0, stops.front().offset) : 0.0;
     lastOffset_ = before && !after ? std::min(1.0, stops.back().offset) : 1.0;
+}
+
+void LinearRamp::describe(std::string& key) const {
+    key += tableKey_;
+    for (double v :
+         {plane_.a, plane_.b, plane_.c, firstOffset_, lastOffset_, static_cast<double>(first_),
+          static_cast<double>(last_), static_cast<double>(opaque_)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
 std::uint32_t LinearRamp::at(double t) const {

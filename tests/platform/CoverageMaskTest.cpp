@@ -259,3 +259,33 @@ TEST(CoverageMaskTest, KeptCoverageStaysBounded) {
 }
 
 } // namespace
+
+namespace {
+
+// The platform keeps the gradient pixels it renders by everything that decides them: a
+// gradient with other colours, or the same one somewhere else, never gets pixels kept for
+// another.
+TEST(KeptPixelsTest, KeptGradientPixelsFollowTheGradient) {
+    const auto draw = [](double blue, double dx, double dy) {
+        Context* ctx = topDownBitmap(kSize, kSize);
+        addEllipse(ctx, {{10.3 + dx, 12.6 + dy}, {61.2, 47.1}});
+        fillWithLinear(ctx, {0.9, 0.2, 0.1, 1, 0.1, 0.3, blue, 1}, {10 + dx, 10 + dy},
+                       {75 + dx, 60 + dy});
+        return ctx;
+    };
+    Context* base = draw(0.8, 0, 0);
+    Context* again = draw(0.8, 0, 0);
+    Context* bluer = draw(0.81, 0, 0);
+    Context* moved = draw(0.8, 7, 3);
+    EXPECT_EQ(compare(again, base).pixels, 0);
+    EXPECT_GT(compare(bluer, base).pixels, 100);
+    int far = 0;
+    for (int y = 0; y + 3 < kSize; ++y)
+        for (int x = 0; x + 7 < kSize; ++x)
+            far += !near(pixelAt(moved, x + 7, y + 3), pixelAt(base, x, y), 1);
+    EXPECT_EQ(far, 0);
+    for (Context* c : {base, again, bluer, moved})
+        release(c);
+}
+
+} // namespace
