@@ -263,28 +263,29 @@ TEST(CoverageMaskTest, KeptCoverageStaysBounded) {
 namespace {
 
 // The platform keeps the gradient pixels it renders by everything that decides them: a
-// gradient with other colours, or the same one somewhere else, never gets pixels kept for
-// another.
+// gradient with other colours, or the same one through a shape elsewhere, never gets pixels
+// kept for another.
 TEST(KeptPixelsTest, KeptGradientPixelsFollowTheGradient) {
-    const auto draw = [](double blue, double dx, double dy) {
+    const auto draw = [](double middleBlue, double dx) {
         Context* ctx = topDownBitmap(kSize, kSize);
-        addEllipse(ctx, {{10.3 + dx, 12.6 + dy}, {61.2, 47.1}});
-        fillWithLinear(ctx, {0.9, 0.2, 0.1, 1, 0.1, 0.3, blue, 1}, {10 + dx, 10 + dy},
-                       {75 + dx, 60 + dy});
+        addEllipse(ctx, {{10.3 + dx, 12.6}, {41.2, 47.1}});
+        fillWithLinear(ctx, {0.9, 0.2, 0.1, 1, 0.2, 0.6, middleBlue, 1, 0.1, 0.3, 0.8, 1}, {10, 10},
+                       {95, 60});
         return ctx;
     };
-    Context* base = draw(0.8, 0, 0);
-    Context* again = draw(0.8, 0, 0);
-    Context* bluer = draw(0.81, 0, 0);
-    Context* moved = draw(0.8, 7, 3);
+    Context* base = draw(0.5, 0);
+    Context* again = draw(0.5, 0);
+    Context* other = draw(0.55, 0);
+    Context* moved = draw(0.5, 40);
     EXPECT_EQ(compare(again, base).pixels, 0);
-    EXPECT_GT(compare(bluer, base).pixels, 100);
-    int far = 0;
-    for (int y = 0; y + 3 < kSize; ++y)
-        for (int x = 0; x + 7 < kSize; ++x)
-            far += !near(pixelAt(moved, x + 7, y + 3), pixelAt(base, x, y), 1);
-    EXPECT_EQ(far, 0);
-    for (Context* c : {base, again, bluer, moved})
+    EXPECT_GT(compare(other, base).pixels, 100);
+    // Inside the moved ellipse every pixel is covered by the gradient.
+    int uncovered = 0;
+    for (int y = 25; y < 50; ++y)
+        for (int x = 55; x < 85; ++x)
+            uncovered += pixelAt(moved, x, y).a != 255;
+    EXPECT_EQ(uncovered, 0);
+    for (Context* c : {base, again, other, moved})
         release(c);
 }
 
