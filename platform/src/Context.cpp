@@ -113,11 +113,15 @@ bool maskable(Context* ctx, const PixelBox& box) {
 
 // Composites the current source through the path's kept coverage mask. False, with nothing
 // drawn, where that would not give the same pixels as filling the path.
-bool fillThroughMask(Context* ctx, const CoverageMask& mask) {
+bool fillThroughMask(Context* ctx, const Path& path, const CoverageMask& mask) {
     if (!mask.surface || !maskable(ctx, mask.box))
         return false;
     const double* c = ctx->state.fill;
-    if (c[3] >= 1) {
+    // Cairo fills figures and strokes one outline with its own span renderer; a union of
+    // several it paints through a mask of their coverage, as below.
+    const bool spans =
+        path.outlines.empty() || (path.elements.empty() && path.outlines.size() == 1);
+    if (spans && c[3] >= 1) {
         // As cairo turns a colour into a pixel: through 16 bits a channel.
         const auto channel = [](double v) {
             return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8;
@@ -140,7 +144,7 @@ void paintDevicePath(Context* ctx, const Path& path) {
     useFillColor(ctx);
     if (worthMasking(path)) {
         const CoverageMask mask = coverageMask(path, cairo_get_antialias(ctx->cr));
-        const bool drawn = fillThroughMask(ctx, mask);
+        const bool drawn = fillThroughMask(ctx, path, mask);
         cairo_surface_destroy(mask.surface);
         if (drawn)
             return;
@@ -814,8 +818,9 @@ template <typename Render> bool paintRendered(Context* ctx, const PixelBox& box,
 // rasterizing the path again. False, with nothing drawn, where that does not hold.
 template <typename Render> bool fillPathRendered(Context* ctx, Render render) {
     const Path& path = ctx->path;
-    if (!worthMasking(path) || (!path.elements.empty() && !path.outlines.empty()))
-        return false; // rectangles clip cheaply; a mix clips through a group
+    if (!worthMasking(path) || (!path.elements.empty() && !path.outlines.empty()) ||
+        path.outlines.size() > 1)
+        return false; // rectangles clip cheaply; a mix, or outlines one by one, through groups
     const CoverageMask mask = coverageMask(path, cairo_get_antialias(ctx->cr));
     bool drawn = false;
     if (mask.surface && maskable(ctx, mask.box)) {

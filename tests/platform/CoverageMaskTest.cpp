@@ -113,6 +113,23 @@ const Shape kShapes[] = {
          });
          fillPath(c);
      }},
+    {"two crossing outlines",
+     [](Context* c) {
+         setFillRgba(c, 0.95, 0.85, 0.3, 1);
+         addStroke(c, 3.1, LineCap::round, zigzag);
+         Path* first = copyPath(c);
+         addStroke(c, 4.7, LineCap::butt, arc);
+         addPath(c, first);
+         release(first);
+         fillPath(c);
+     }},
+    {"an ellipse and an outline together",
+     [](Context* c) {
+         setFillRgba(c, 0.3, 0.85, 0.95, 1);
+         addStroke(c, 3.1, LineCap::round, zigzag);
+         addEllipse(c, {{30.3, 40.6}, {30.2, 25.1}});
+         fillPath(c);
+     }},
     {"opaque linear gradient in an ellipse",
      [](Context* c) {
          addEllipse(c, {{12.7, 18.2}, {71.4, 54.3}});
