@@ -40,15 +40,12 @@ zel::platform::Gradient* LinearGradientBrush::gradient() const {
 
 void LinearGradientBrush::fill(zel::platform::Context* context,
                                const zel::platform::Path* path) const {
-    zel::platform::saveGState(context);
     zel::platform::addPath(context, path);
-    zel::platform::clip(context);
     zel::platform::Gradient* g = gradient();
-    zel::platform::drawLinearGradient(context, g, {point1.X, point1.Y}, {point2.X, point2.Y},
-                                      zel::platform::kGradientDrawsBeforeStart |
-                                          zel::platform::kGradientDrawsAfterEnd);
+    zel::platform::fillPathWithLinearGradient(
+        context, g, {point1.X, point1.Y}, {point2.X, point2.Y},
+        zel::platform::kGradientDrawsBeforeStart | zel::platform::kGradientDrawsAfterEnd);
     zel::platform::release(g);
-    zel::platform::restoreGState(context);
 }
 
 } // namespace Gdiplus

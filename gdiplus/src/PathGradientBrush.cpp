@@ -24,7 +24,6 @@ void PathGradientBrush::fill(zel::platform::Context* context,
                              const zel::platform::Path* path) const {
     zel::platform::saveGState(context);
     zel::platform::addPath(context, path);
-    zel::platform::clip(context);
     const double components[8] = {
         centerColor.red / 255.0,    centerColor.green / 255.0,   centerColor.blue / 255.0,
         centerColor.alpha / 255.0,  surroundColor.red / 255.0,   surroundColor.green / 255.0,
@@ -39,8 +38,8 @@ void PathGradientBrush::fill(zel::platform::Context* context,
     zel::platform::scaleCTM(context, halfWidth, halfHeight);
     const zel::platform::Point start{(center.X - boundsX - halfWidth) / halfWidth,
                                      (center.Y - boundsY - halfHeight) / halfHeight};
-    zel::platform::drawRadialGradient(context, g, start, 0, {0, 0}, 1,
-                                      zel::platform::kGradientDrawsAfterEnd);
+    zel::platform::fillPathWithRadialGradient(context, g, start, 0, {0, 0}, 1,
+                                              zel::platform::kGradientDrawsAfterEnd);
     zel::platform::release(g);
     zel::platform::release(space);
     zel::platform::restoreGState(context);

@@ -37,6 +37,33 @@ void applyStrokeStyle(cairo_t* cr, const StrokeStyle& style) {
     cairo_set_miter_limit(cr, style.miterLimit);
 }
 
+// Fills a device-space path with the current source: figures by non-zero winding, each
+// stroke outline by stroking its path; a mix of them paints their union once.
+void fillDevicePath(cairo_t* cr, const Path& path) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (path.outlines.empty()) {
+        appendElements(cr, path.elements);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    } else if (path.elements.empty() && path.outlines.size() == 1) {
+        strokeOutlines(cr, path.outlines);
+    } else {
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        appendElements(cr, path.elements);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+        strokeOutlines(cr, path.outlines);
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+    }
+    cairo_restore(cr);
+}
+
 void strokeOutlines(cairo_t* cr, const std::vector<StrokeOutline>& outlines) {
     for (const StrokeOutline& o : outlines) {
         cairo_save(cr);

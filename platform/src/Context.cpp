@@ -1,7 +1,10 @@
 #include "CairoPath.h"
 #include "ColorRecord.h"
 #include "ContextRecord.h"
+#include "CoverageLerp.h"
+#include "CoverageMask.h"
 #include "ImageRecord.h"
+#include "KeptPixels.h"
 #include "LinearRamp.h"
 #include "PixelMemory.h"
 
@@ -10,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace zel::platform {
 
@@ -66,37 +71,84 @@ bool missesClipExtents(cairo_t* cr, const Rect& box) {
            box.origin.y + box.size.height <= y1;
 }
 
-// Fills a device-space path with the current source: figures by non-zero winding, each
-// stroke outline by stroking its path; a mix of them paints their union once.
-void fillDevicePath(cairo_t* cr, const Path& path) {
+// Whether the elements are lines along the axes only: cairo fills and strokes those as boxes,
+// cheaply, and composites each box on its own, which a mask of their union would not repeat.
+bool alongAxes(const std::vector<PathElement>& elements) {
+    Point last{};
+    for (const PathElement& e : elements) {
+        if (e.kind == PathElementKind::curveTo)
+            return false;
+        if (e.kind == PathElementKind::lineTo && e.points[0].x != last.x && e.points[0].y != last.y)
+            return false;
+        if (e.kind != PathElementKind::close)
+            last = e.points[0];
+    }
+    return true;
+}
+
+// Whether cairo would rasterize the path anew on every fill.
+bool worthMasking(const Path& path) {
+    if (!alongAxes(path.elements))
+        return true;
+    // Cairo strokes lines along the axes as boxes only with miter joins that stay miters,
+    // caps that are not round, and a transform without rotation.
+    for (const StrokeOutline& o : path.outlines) {
+        if (!alongAxes(o.elements) || o.toPath.b != 0 || o.toPath.c != 0 ||
+            o.style.join != LineJoin::miter || o.style.miterLimit < std::sqrt(2.0) ||
+            o.style.cap == LineCap::round)
+            return true;
+    }
+    return false;
+}
+
+// Whether compositing through a kept coverage mask gives exactly what filling the path gives:
+// the mask's pixels lie wholly inside one rectangle of a clip made of rectangles, so the clip
+// cuts nothing, and the source goes over what is there.
+bool maskable(Context* ctx, const PixelBox& box) {
+    const GState& s = ctx->state;
+    return !s.singular && !s.pathClipped && s.strokeClips.empty() && s.clipAlongAxes &&
+           cairo_get_operator(ctx->cr) == CAIRO_OPERATOR_OVER && s.clipX1 <= box.left &&
+           s.clipY1 <= box.top && s.clipX2 >= box.right && s.clipY2 >= box.bottom;
+}
+
+// Composites the current source through the path's kept coverage mask. False, with nothing
+// drawn, where that would not give the same pixels as filling the path.
+bool fillThroughMask(Context* ctx, const Path& path, const CoverageMask& mask) {
+    if (!mask.surface || !maskable(ctx, mask.box))
+        return false;
+    const double* c = ctx->state.fill;
+    // Cairo fills figures and strokes one outline with its own span renderer; a union of
+    // several it paints through a mask of their coverage, as below.
+    const bool spans =
+        path.outlines.empty() || (path.elements.empty() && path.outlines.size() == 1);
+    if (spans && c[3] >= 1) {
+        // As cairo turns a colour into a pixel: through 16 bits a channel.
+        const auto channel = [](double v) {
+            return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8;
+        };
+        const std::uint32_t colour = channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
+        if (lerpThroughCoverage(cairo_get_group_target(ctx->cr), mask, colour))
+            return true;
+    }
+    cairo_t* cr = ctx->cr;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    if (path.outlines.empty()) {
-        appendElements(cr, path.elements);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
-    } else if (path.elements.empty() && path.outlines.size() == 1) {
-        strokeOutlines(cr, path.outlines);
-    } else {
-        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
-        appendElements(cr, path.elements);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
-        strokeOutlines(cr, path.outlines);
-        cairo_pattern_t* mask = cairo_pop_group(cr);
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
-    }
+    cairo_mask_surface(cr, mask.surface, 0, 0);
     cairo_restore(cr);
+    return true;
 }
 
 void paintDevicePath(Context* ctx, const Path& path) {
     if (ctx->state.singular || isEmpty(&path) || missesClip(ctx, reachBounds(path)))
         return;
     useFillColor(ctx);
+    if (worthMasking(path)) {
+        const CoverageMask mask = coverageMask(path, cairo_get_antialias(ctx->cr));
+        const bool drawn = fillThroughMask(ctx, path, mask);
+        cairo_surface_destroy(mask.surface);
+        if (drawn)
+            return;
+    }
     throughClips(ctx, 0, [&] { fillDevicePath(ctx->cr, path); });
 }
 
@@ -391,6 +443,18 @@ void clipToRect(Context* ctx, Rect r) {
     if (finite)
         cairo_rectangle(ctx->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_clip(ctx->cr); // a non-finite rectangle clips everything away
+    GState& s = ctx->state;
+    const Transform t = getCTM(ctx);
+    if (finite && t.b == 0 && t.c == 0) {
+        const Point a = apply(t, r.origin);
+        const Point b = apply(t, {r.origin.x + r.size.width, r.origin.y + r.size.height});
+        s.clipX1 = std::max(s.clipX1, std::min(a.x, b.x));
+        s.clipY1 = std::max(s.clipY1, std::min(a.y, b.y));
+        s.clipX2 = std::min(s.clipX2, std::max(a.x, b.x));
+        s.clipY2 = std::min(s.clipY2, std::max(a.y, b.y));
+    } else {
+        s.clipAlongAxes = false;
+    }
 }
 
 void clip(Context* ctx) {
@@ -408,6 +472,7 @@ void clip(Context* ctx) {
             cairo_restore(cr); // the path survives restore; the clip is taken in device space
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
             cairo_clip(cr);
+            ctx->state.pathClipped = true;
         }
     }
     ctx->path = Path();
@@ -624,54 +689,93 @@ bool reachablePixels(Context* ctx, int& left, int& top, int& right, int& bottom)
 
 } // namespace
 
-void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
-                        unsigned options) {
-    if (!ctx || !gradient || gradient->stops.empty() || ctx->state.singular)
-        return;
-    // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
-    // general gradient path costs an order of magnitude more per pixel.
-    const double dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
-    int left, top, right, bottom;
-    if (!reachablePixels(ctx, left, top, right, bottom))
-        return; // nothing can show
-    cairo_t* cr = ctx->cr;
-    cairo_matrix_t toUser;
-    cairo_get_matrix(cr, &toUser);
-    if (length2 > 0 && std::isfinite(length2) &&
-        cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
-        // t = ((P - start) . (end - start)) / |end - start|^2 with P = toUser(device point).
-        const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
-                              (toUser.xy * dx + toUser.yy * dy) / length2,
-                              ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
-        const LinearRamp colours(*gradient, options & kGradientDrawsBeforeStart,
-                                 options & kGradientDrawsAfterEnd, plane);
-        if (ctx->state.strokeClips.empty() && colours.opaque() &&
-            writeInPlace(cr, colours, left, top, right, bottom))
-            return;
-        cairo_surface_t* ramp = renderLinearRamp(colours, left, top, right - left, bottom - top);
-        if (ramp) {
-            cairo_save(cr);
-            cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, ramp, 0, 0);
-            throughClips(ctx, 0, [&] { cairo_paint(cr); });
-            cairo_restore(cr);
-            cairo_surface_destroy(ramp);
-            return;
-        }
-    }
-    paintPattern(ctx, withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y),
-                                gradient, options));
-}
-
 namespace {
 
+// The linear gradient's colours under the current transform, a table lookup per device pixel;
+// nothing for a line of no length or a transform that cannot be inverted.
+std::optional<LinearRamp> linearRamp(cairo_t* cr, const Gradient& gradient, Point start, Point end,
+                                     unsigned options) {
+    const double dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    if (!(length2 > 0) || !std::isfinite(length2) ||
+        cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    // t = ((P - start) . (end - start)) / |end - start|^2 with P = toUser(device point).
+    const RampPlane plane{(toUser.xx * dx + toUser.yx * dy) / length2,
+                          (toUser.xy * dx + toUser.yy * dy) / length2,
+                          ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
+    return LinearRamp(gradient, options & kGradientDrawsBeforeStart,
+                      options & kGradientDrawsAfterEnd, plane);
+}
+
+void putBox(std::string& key, char kind, const PixelBox& box) {
+    key += kind;
+    for (int v : {box.left, box.top, box.right, box.bottom})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The ramp's pixels over `box`, kept by everything that decides them.
+cairo_surface_t* rampPixels(const LinearRamp& ramp, const PixelBox& box) {
+    std::string key;
+    putBox(key, 'L', box);
+    ramp.describe(key);
+    return keptPixels(key, [&] {
+        return renderLinearRamp(ramp, box.left, box.top, box.right - box.left,
+                                box.bottom - box.top);
+    });
+}
+
 // A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
-// every pixel has exactly one circle of the family through it, at t >= 0. Rendered over the
-// pixels the clips can reach and composited as plain pixels, like the linear ones. False, with
-// nothing drawn, for any other pair of circles.
-bool drawFocalGradient(Context* ctx, const Gradient& gradient, Point focus, Point centre,
-                       double radius, unsigned options) {
-    cairo_t* cr = ctx->cr;
+// every pixel has exactly one circle of the family through it, at t >= 0.
+struct FocalGradient {
+    LinearRamp ramp;
+    cairo_matrix_t toUser;
+    Point focus;
+    double dx, dy, a;
+
+    // Device pixels `box` as a surface whose device offset puts them in place, kept by
+    // everything that decides them; null when it cannot be made.
+    cairo_surface_t* pixels(const PixelBox& box) const {
+        std::string key;
+        putBox(key, 'F', box);
+        ramp.describe(key);
+        for (double v : {toUser.xx, toUser.yx, toUser.xy, toUser.yy, toUser.x0, toUser.y0, focus.x,
+                         focus.y, dx, dy, a})
+            key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return keptPixels(key, [&] { return render(box); });
+    }
+
+    cairo_surface_t* render(const PixelBox& box) const {
+        const int width = box.right - box.left, height = box.bottom - box.top;
+        cairo_surface_t* pixels = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
+        if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(pixels);
+            return nullptr;
+        }
+        cairo_surface_flush(pixels);
+        unsigned char* data = cairo_image_surface_get_data(pixels);
+        const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels));
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+            const double py = box.top + y + 0.5;
+            for (int x = 0; x < width; ++x) {
+                const double px = box.left + x + 0.5;
+                const double qx = toUser.xx * px + toUser.xy * py + toUser.x0 - focus.x;
+                const double qy = toUser.yx * px + toUser.yy * py + toUser.y0 - focus.y;
+                const double b = qx * dx + qy * dy, c = qx * qx + qy * qy;
+                row[x] = ramp.at((b - std::sqrt(b * b - a * c)) / a);
+            }
+        }
+        cairo_surface_mark_dirty(pixels);
+        cairo_surface_set_device_offset(pixels, -box.left, -box.top);
+        return pixels;
+    }
+};
+
+// The focal gradient under the current transform; nothing for any other pair of circles.
+std::optional<FocalGradient> focalGradient(cairo_t* cr, const Gradient& gradient, Point focus,
+                                           Point centre, double radius, unsigned options) {
     // t solves |q - t d| = t r with q = P - focus, d = centre - focus: A t^2 - 2 B t + C = 0.
     const double dx = centre.x - focus.x, dy = centre.y - focus.y;
     const double a = dx * dx + dy * dy - radius * radius;
@@ -681,36 +785,25 @@ bool drawFocalGradient(Context* ctx, const Gradient& gradient, Point focus, Poin
                                      toUser.xy * toUser.xy + toUser.yy * toUser.yy);
     if (!(radius > 0) || !(a < -1e-9 * radius * radius) || !std::isfinite(a) ||
         cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
-        return false;
-    int left, top, right, bottom;
-    if (!reachablePixels(ctx, left, top, right, bottom))
-        return true; // nothing can show
+        return std::nullopt;
     // A finer table than a linear ramp's: a short radius runs through its colours quickly, and
     // the pixels stay within a step of rounding of pixman's.
-    const LinearRamp ramp(gradient, options & kGradientDrawsBeforeStart,
-                          options & kGradientDrawsAfterEnd, 8 * radius * stretch);
-    const int width = right - left, height = bottom - top;
-    cairo_surface_t* pixels = createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false);
-    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pixels);
+    return FocalGradient{LinearRamp(gradient, options & kGradientDrawsBeforeStart,
+                                    options & kGradientDrawsAfterEnd, 8 * radius * stretch),
+                         toUser,
+                         focus,
+                         dx,
+                         dy,
+                         a};
+}
+
+// Paints device pixels made by `render` (a surface, or null when it cannot be made) through
+// every clip; false, with nothing drawn, when they could not be made.
+template <typename Render> bool paintRendered(Context* ctx, const PixelBox& box, Render render) {
+    cairo_surface_t* pixels = render(box);
+    if (!pixels)
         return false;
-    }
-    cairo_surface_flush(pixels);
-    unsigned char* data = cairo_image_surface_get_data(pixels);
-    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(pixels));
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-        const double py = top + y + 0.5;
-        for (int x = 0; x < width; ++x) {
-            const double px = left + x + 0.5;
-            const double qx = toUser.xx * px + toUser.xy * py + toUser.x0 - focus.x;
-            const double qy = toUser.yx * px + toUser.yy * py + toUser.y0 - focus.y;
-            const double b = qx * dx + qy * dy, c = qx * qx + qy * qy;
-            row[x] = ramp.at((b - std::sqrt(b * b - a * c)) / a);
-        }
-    }
-    cairo_surface_mark_dirty(pixels);
-    cairo_surface_set_device_offset(pixels, -left, -top);
+    cairo_t* cr = ctx->cr;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, pixels, 0, 0);
@@ -720,19 +813,121 @@ bool drawFocalGradient(Context* ctx, const Gradient& gradient, Point focus, Poin
     return true;
 }
 
+// Fills the current path with device pixels made by `render` over the pixels a clip to the
+// path would let through: the same pixels as clipping to the path and painting them, without
+// rasterizing the path again. False, with nothing drawn, where that does not hold.
+template <typename Render> bool fillPathRendered(Context* ctx, Render render) {
+    const Path& path = ctx->path;
+    if (!worthMasking(path) || (!path.elements.empty() && !path.outlines.empty()) ||
+        path.outlines.size() > 1)
+        return false; // rectangles clip cheaply; a mix, or outlines one by one, through groups
+    const CoverageMask mask = coverageMask(path, cairo_get_antialias(ctx->cr));
+    bool drawn = false;
+    if (mask.surface && maskable(ctx, mask.box)) {
+        const PixelBox box{std::max(mask.reach.left, 0), std::max(mask.reach.top, 0),
+                           std::min(mask.reach.right, ctx->width),
+                           std::min(mask.reach.bottom, ctx->height)};
+        if (box.right <= box.left || box.bottom <= box.top) {
+            drawn = true; // nothing can show
+        } else if (cairo_surface_t* pixels = render(box)) {
+            // Cairo composites an image through a clip's coverage as a mask does.
+            cairo_t* cr = ctx->cr;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, pixels, 0, 0);
+            cairo_mask_surface(cr, mask.surface, 0, 0);
+            cairo_restore(cr);
+            cairo_surface_destroy(pixels);
+            drawn = true;
+        }
+    }
+    cairo_surface_destroy(mask.surface);
+    return drawn;
+}
+
+bool usableGradient(const Context* ctx, const Gradient* gradient) {
+    return ctx && gradient && !gradient->stops.empty() && !ctx->state.singular;
+}
+
 } // namespace
+
+void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
+                        unsigned options) {
+    if (!usableGradient(ctx, gradient))
+        return;
+    // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
+    // general gradient path costs an order of magnitude more per pixel.
+    PixelBox box;
+    if (!reachablePixels(ctx, box.left, box.top, box.right, box.bottom))
+        return; // nothing can show
+    if (const std::optional<LinearRamp> colours =
+            linearRamp(ctx->cr, *gradient, start, end, options)) {
+        if (ctx->state.strokeClips.empty() && colours->opaque() &&
+            writeInPlace(ctx->cr, *colours, box.left, box.top, box.right, box.bottom))
+            return;
+        if (paintRendered(ctx, box, [&](const PixelBox& b) { return rampPixels(*colours, b); }))
+            return;
+    }
+    paintPattern(ctx, withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y),
+                                gradient, options));
+}
 
 void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCenter,
                         double startRadius, Point endCenter, double endRadius, unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || !(startRadius >= 0) || !(endRadius >= 0))
         return;
-    if (!ctx->state.singular && startRadius == 0 &&
-        drawFocalGradient(ctx, *gradient, startCenter, endCenter, endRadius, options))
-        return;
+    if (!ctx->state.singular && startRadius == 0) {
+        if (const std::optional<FocalGradient> focal =
+                focalGradient(ctx->cr, *gradient, startCenter, endCenter, endRadius, options)) {
+            PixelBox box;
+            if (!reachablePixels(ctx, box.left, box.top, box.right, box.bottom))
+                return; // nothing can show
+            if (paintRendered(ctx, box, [&](const PixelBox& b) { return focal->pixels(b); }))
+                return;
+        }
+    }
     paintPattern(ctx,
                  withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,
                                                        endCenter.x, endCenter.y, endRadius),
                            gradient, options));
+}
+
+void fillPathWithLinearGradient(Context* ctx, const Gradient* gradient, Point start, Point end,
+                                unsigned options) {
+    if (!ctx)
+        return;
+    if (usableGradient(ctx, gradient)) {
+        if (const std::optional<LinearRamp> colours =
+                linearRamp(ctx->cr, *gradient, start, end, options);
+            colours &&
+            fillPathRendered(ctx, [&](const PixelBox& b) { return rampPixels(*colours, b); })) {
+            ctx->path = Path();
+            return;
+        }
+    }
+    saveGState(ctx);
+    clip(ctx);
+    drawLinearGradient(ctx, gradient, start, end, options);
+    restoreGState(ctx);
+}
+
+void fillPathWithRadialGradient(Context* ctx, const Gradient* gradient, Point startCenter,
+                                double startRadius, Point endCenter, double endRadius,
+                                unsigned options) {
+    if (!ctx)
+        return;
+    if (usableGradient(ctx, gradient) && startRadius == 0) {
+        if (const std::optional<FocalGradient> focal =
+                focalGradient(ctx->cr, *gradient, startCenter, endCenter, endRadius, options);
+            focal && fillPathRendered(ctx, [&](const PixelBox& b) { return focal->pixels(b); })) {
+            ctx->path = Path();
+            return;
+        }
+    }
+    saveGState(ctx);
+    clip(ctx);
+    drawRadialGradient(ctx, gradient, startCenter, startRadius, endCenter, endRadius, options);
+    restoreGState(ctx);
 }
 
 namespace {

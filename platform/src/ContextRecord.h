@@ -5,6 +5,7 @@
 #include "zel/platform/Context.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <vector>
 
 namespace zel::platform {
@@ -14,6 +15,12 @@ struct GState {
     StrokeStyle line;
     // Clips to stroke outlines, in device space; the drawing is stroked through each.
     std::vector<std::vector<StrokeOutline>> strokeClips;
+    // Whether cairo's clip holds a path: then it is more than a set of rectangles.
+    bool pathClipped = false;
+    // Without a path in it, the clip in device space: the rectangles given so far, intersected.
+    // Only while every one of them lay along the axes; cairo cannot always list them itself.
+    bool clipAlongAxes = true;
+    double clipX1 = -INFINITY, clipY1 = -INFINITY, clipX2 = INFINITY, clipY2 = INFINITY;
     // A transform that cannot be inverted draws nothing; cairo never sees it.
     bool singular = false;
     Transform singularCTM;

@@ -62,13 +62,17 @@ struct LoadedFonts {
     }
 };
 
-PangoFont* loadCached(PangoFontDescription* desc) {
+std::string describe(const PangoFontDescription* desc) {
+    char* text = pango_font_description_to_string(desc);
+    std::string described = text;
+    g_free(text);
+    return described;
+}
+
+PangoFont* loadCached(PangoFontDescription* desc, const std::string& name) {
     static std::mutex mutex;
     static LoadedFonts cache;
     auto& loaded = cache.fonts;
-    char* key = pango_font_description_to_string(desc);
-    const std::string name = key;
-    g_free(key);
     const std::lock_guard<std::mutex> lock(mutex);
     auto it = loaded.find(name);
     if (it == loaded.end()) {
@@ -83,7 +87,8 @@ PangoFont* loadCached(PangoFontDescription* desc) {
 
 Font* load(PangoFontDescription* desc, double size) {
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    PangoFont* font = loadCached(desc);
+    std::string key = describe(desc);
+    PangoFont* font = loadCached(desc, key);
     if (!font) {
         pango_font_description_free(desc);
         return nullptr;
@@ -92,6 +97,7 @@ Font* load(PangoFontDescription* desc, double size) {
     f->font = font;
     f->desc = desc;
     f->size = size;
+    f->key = std::move(key);
     return f;
 }
 
@@ -116,6 +122,7 @@ Font* createFontFromPango(PangoFont* font, double size) {
     f->font = PANGO_FONT(g_object_ref(font));
     f->desc = pango_font_describe_with_absolute_size(font);
     f->size = size;
+    f->key = describe(f->desc);
     return f;
 }
 

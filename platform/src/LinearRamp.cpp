@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zel::platform {
@@ -39,6 +42,41 @@ void colourAt(const std::vector<GradientStop>& stops, double t, double out[4]) {
     std::copy(stops.back().rgba, stops.back().rgba + 4, out);
 }
 
+// What decides a table: its size and the stops.
+std::string tableKey(const std::vector<GradientStop>& stops, int size) {
+    std::string key(reinterpret_cast<const char*>(&size), sizeof size);
+    for (const GradientStop& s : stops) {
+        key.append(reinterpret_cast<const char*>(&s.offset), sizeof s.offset);
+        key.append(reinterpret_cast<const char*>(s.rgba), sizeof s.rgba);
+    }
+    return key;
+}
+
+// The colours at `size` evenly spaced points from t = 0 to 1, kept by `key`.
+std::shared_ptr<const std::vector<std::uint32_t>>
+sharedTable(const std::vector<GradientStop>& stops, int size, const std::string& key) {
+    // Far more than a panel's gradients; past it, the cache starts again rather than grow.
+    constexpr std::size_t kMaxTables = 256;
+    static std::mutex mutex;
+    static auto& tables =
+        *new std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>>();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = tables.find(key); it != tables.end())
+            return it->second;
+    }
+    auto table = std::make_shared<std::vector<std::uint32_t>>(size);
+    for (int i = 0; i < size; ++i) {
+        double rgba[4];
+        colourAt(stops, static_cast<double>(i) / (size - 1), rgba);
+        (*table)[i] = premultiplied(rgba);
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (tables.size() >= kMaxTables)
+        tables.clear(); // tables in use live on with their ramps
+    return tables.emplace(key, std::move(table)).first->second;
+}
+
 } // namespace
 
 namespace {
@@ -66,12 +104,8 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double
     // A table of the ramp with at least two entries per device pixel along it: neighbouring
     // pixels never fall further apart than half a table step.
     const int size = static_cast<int>(std::clamp(std::ceil(2 * pixelsAlong) + 1, 64.0, 4096.0));
-    table_.resize(size);
-    for (int i = 0; i < size; ++i) {
-        double rgba[4];
-        colourAt(stops, static_cast<double>(i) / (size - 1), rgba);
-        table_[i] = premultiplied(rgba);
-    }
+    tableKey_ = tableKey(stops, size);
+    table_ = sharedTable(stops, size, tableKey_);
     double ends[4];
     colourAt(stops, 0.0, ends);
     first_ = before ? premultiplied(ends) : 0;
@@ -83,10 +117,19 @@ LinearRamp::LinearRamp(const Gradient& gradient, bool before, bool after, double
     lastOffset_ = before && !after ? std::min(1.0, stops.back().offset) : 1.0;
 }
 
+void LinearRamp::describe(std::string& key) const {
+    key += tableKey_;
+    for (double v :
+         {plane_.a, plane_.b, plane_.c, firstOffset_, lastOffset_, static_cast<double>(first_),
+          static_cast<double>(last_), static_cast<double>(opaque_)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
 std::uint32_t LinearRamp::at(double t) const {
-    if (table_.empty())
+    if (!table_)
         return 0;
-    const double scale = static_cast<double>(table_.size() - 1);
+    const std::vector<std::uint32_t>& table = *table_;
+    const double scale = static_cast<double>(table.size() - 1);
     const double u = t * scale;
     if (std::isnan(u))
         return 0;
@@ -96,14 +139,15 @@ std::uint32_t LinearRamp::at(double t) const {
         return last_;
     if (u < firstOffset_ * scale || u > lastOffset_ * scale)
         return 0;
-    return table_[static_cast<std::size_t>(u + 0.5)];
+    return table[static_cast<std::size_t>(u + 0.5)];
 }
 
 void LinearRamp::write(int left, int top, int width, int height, unsigned char* data,
                        std::size_t stride) const {
-    if (table_.empty())
+    if (!table_)
         return;
-    const int size = static_cast<int>(table_.size());
+    const std::vector<std::uint32_t>& entries = *table_;
+    const int size = static_cast<int>(entries.size());
     // t in 16.16 fixed point along the table, stepped per pixel; the ends are whole steps.
     const double scale = size - 1;
     const double lo = firstOffset_ * scale, hi = lastOffset_ * scale;
@@ -119,12 +163,12 @@ void LinearRamp::write(int left, int top, int width, int height, unsigned char* 
             const std::int64_t end = fixed + delta * (width - 1);
             if (std::min(fixed, end) >= 0 && std::max(fixed, end) >> 16 < size) {
                 // The walk is monotonic: both ends inside the table, so is every step.
-                const std::uint32_t* table = table_.data();
+                const std::uint32_t* table = entries.data();
                 for (int x = 0; x < width; ++x, fixed += delta)
                     row[x] = table[fixed >> 16];
             } else {
                 for (int x = 0; x < width; ++x, fixed += delta)
-                    row[x] = table_[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
+                    row[x] = entries[std::clamp<std::int64_t>(fixed >> 16, 0, size - 1)];
             }
             continue;
         }
@@ -137,7 +181,7 @@ void LinearRamp::write(int left, int top, int width, int height, unsigned char* 
             else if (t < lo || t > hi)
                 row[x] = 0;
             else
-                row[x] = table_[static_cast<int>(t + 0.5)];
+                row[x] = entries[static_cast<int>(t + 0.5)];
         }
     }
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace zel::platform {
@@ -28,6 +30,8 @@ public:
     bool opaque() const { return opaque_; }
     // The pixel at t (0 at the first stop's end, 1 at the last's); NaN shows nothing.
     std::uint32_t at(double t) const;
+    // Appends everything that decides the ramp's pixels, byte for byte.
+    void describe(std::string& key) const;
     // Device pixels [left, left + width) x [top, top + height) into rows `stride` bytes apart,
     // `data` pointing at the first row's first pixel.
     void write(int left, int top, int width, int height, unsigned char* data,
@@ -35,7 +39,9 @@ public:
 
 private:
     RampPlane plane_{};
-    std::vector<std::uint32_t> table_;
+    // Shared between ramps of the same stops and size: a panel draws the same few every paint.
+    std::shared_ptr<const std::vector<std::uint32_t>> table_;
+    std::string tableKey_; // the stops and size the table was made from
     std::uint32_t first_ = 0, last_ = 0;
     double firstOffset_ = 0, lastOffset_ = 1;
     bool opaque_ = false;

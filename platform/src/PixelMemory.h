@@ -17,4 +17,10 @@ void releasePixelMemory(unsigned char* block);
 // is in an error state when the memory cannot be had.
 cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed);
 
+// A new image surface over the pixels of `image`, at its device offset, that keeps `image`
+// alive. Kept pixels are handed out this way: cairo sets a source's filter and transform on the
+// surface's own pixman image while compositing, so a surface itself is never shared between
+// threads. In an error state when it cannot be made.
+cairo_surface_t* createSurfaceView(cairo_surface_t* image);
+
 } // namespace zel::platform

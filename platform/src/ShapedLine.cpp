@@ -67,12 +67,7 @@ std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string
     static std::mutex mutex;
     // Kept for the whole process, like the fonts the lines hold.
     static auto& lines = *new std::unordered_map<std::string, std::shared_ptr<const ShapedLine>>();
-    std::string key;
-    if (font) {
-        char* description = pango_font_description_to_string(font->desc);
-        key = description;
-        g_free(description);
-    }
+    std::string key = font ? font->key : std::string();
     key += '\n'; // never part of a font description
     key += utf8;
     const std::lock_guard<std::mutex> lock(mutex);

@@ -20,14 +20,7 @@ protected:
     void SetUp() override { ctx = topDownBitmap(100, 100); }
     void TearDown() override { release(ctx); }
 
-    void fill(double r, double g, double b, double a) {
-        const double rgba[4] = {r, g, b, a};
-        ColorSpace* space = createDeviceRGBColorSpace();
-        Color* color = createColor(space, rgba);
-        setFillColor(ctx, color);
-        release(color);
-        release(space);
-    }
+    void fill(double r, double g, double b, double a) { setFillRgba(ctx, r, g, b, a); }
 
     Gradient* twoStops(const double first[4], const double last[4]) {
         double components[8];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zel/platform/Color.h"
 #include "zel/platform/Context.h"
 
 #include <cstdint>
@@ -38,4 +39,15 @@ inline zel::platform::Context* topDownBitmap(int width, int height) {
     translateCTM(ctx, 0, height);
     scaleCTM(ctx, 1, -1);
     return ctx;
+}
+
+// Sets the fill colour from straight R, G, B, A in device RGB.
+inline void setFillRgba(zel::platform::Context* ctx, double r, double g, double b, double a) {
+    using namespace zel::platform;
+    const double rgba[4] = {r, g, b, a};
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Color* color = createColor(space, rgba);
+    setFillColor(ctx, color);
+    release(color);
+    release(space);
 }

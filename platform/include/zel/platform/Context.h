@@ -79,6 +79,13 @@ void drawLinearGradient(Context* context, const Gradient* gradient, Point start,
                         unsigned options);
 void drawRadialGradient(Context* context, const Gradient* gradient, Point startCenter,
                         double startRadius, Point endCenter, double endRadius, unsigned options);
+// Each fills the current path (non-zero winding) with the gradient and empties it: the same
+// pixels as clipping to the path and drawing the gradient, the state left as it was.
+void fillPathWithLinearGradient(Context* context, const Gradient* gradient, Point start, Point end,
+                                unsigned options);
+void fillPathWithRadialGradient(Context* context, const Gradient* gradient, Point startCenter,
+                                double startRadius, Point endCenter, double endRadius,
+                                unsigned options);
 // The image upright in a y-up user space, stretched to the rectangle.
 void drawImage(Context* context, Rect rect, const Image* image);
 // What has been drawn on a bitmap context so far, drawn as drawImage draws a snapshot of it but

@@ -1,0 +1,205 @@
+#include "CoverageMask.h"
+
+#include "CairoPath.h"
+#include "PixelMemory.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace zel::platform {
+
+namespace {
+
+// Bytes of masks per generation: a panel's shapes at a HiDPI scale take a few hundred kB, so a
+// frame's working set stays in the newer generation however long the editor runs.
+constexpr std::size_t kGenerationBytes = 4u << 20;
+// A single mask larger than this is drawn afresh instead: it would crowd out the others.
+constexpr long kMaxMaskPixels = 1L << 20;
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+
+struct Kept {
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+    PixelBox box, reach;
+    std::size_t bytes = 0;
+};
+
+using Generation = std::unordered_map<std::string, Kept>;
+
+struct Cache {
+    std::mutex mutex;
+    Generation newer, older;
+    std::size_t newerBytes = 0;
+};
+
+Cache& cache() {
+    static auto* c = new Cache(); // reachable for the whole process
+    return *c;
+}
+
+void put(std::string& key, double v) {
+    char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    key.append(bytes, sizeof v);
+}
+
+void putElements(std::string& key, const std::vector<PathElement>& elements) {
+    put(key, static_cast<double>(elements.size()));
+    for (const PathElement& e : elements) {
+        put(key, static_cast<double>(e.kind));
+        const int n = e.kind == PathElementKind::curveTo ? 3
+                      : e.kind == PathElementKind::close ? 0
+                                                         : 1;
+        for (int i = 0; i < n; ++i) {
+            put(key, e.points[i].x);
+            put(key, e.points[i].y);
+        }
+    }
+}
+
+// Everything that decides the mask's pixels, byte for byte.
+void describe(std::string& key, const Path& path, cairo_antialias_t antialias) {
+    key.clear();
+    put(key, static_cast<double>(antialias));
+    putElements(key, path.elements);
+    for (const StrokeOutline& o : path.outlines) {
+        putElements(key, o.elements);
+        for (double v : {o.style.width, static_cast<double>(o.style.cap),
+                         static_cast<double>(o.style.join), o.style.miterLimit, o.toPath.a,
+                         o.toPath.b, o.toPath.c, o.toPath.d, o.toPath.tx, o.toPath.ty})
+            put(key, v);
+    }
+}
+
+PixelBox roundedOut(double x1, double y1, double x2, double y2) {
+    return PixelBox{static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                    static_cast<int>(std::ceil(x2)), static_cast<int>(std::ceil(y2))};
+}
+
+// What a clip to the path alone reaches, the way the drawing calls find it: cairo's extents of
+// the figures as a clip, or the union of the outlines' stroke extents. Empty for a mix.
+PixelBox reachOf(cairo_t* cr, const Path& path) {
+    if (!path.elements.empty() && !path.outlines.empty())
+        return PixelBox{};
+    double x1, y1, x2, y2;
+    if (path.outlines.empty()) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        appendElements(cr, path.elements);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_restore(cr);
+    } else {
+        const Rect r = boundingBox(&path);
+        if (isNullRect(r))
+            return PixelBox{};
+        x1 = r.origin.x, y1 = r.origin.y;
+        x2 = x1 + r.size.width, y2 = y1 + r.size.height;
+    }
+    return roundedOut(x1, y1, x2, y2);
+}
+
+Kept render(const Path& path, cairo_antialias_t antialias) {
+    Kept kept;
+    const Rect reach = reachBounds(path);
+    if (isNullRect(reach) || !std::isfinite(reach.origin.x) || !std::isfinite(reach.origin.y) ||
+        !std::isfinite(reach.size.width) || !std::isfinite(reach.size.height) ||
+        std::fabs(reach.origin.x) > 1e6 || std::fabs(reach.origin.y) > 1e6)
+        return kept;
+    const PixelBox box =
+        roundedOut(reach.origin.x, reach.origin.y, reach.origin.x + reach.size.width,
+                   reach.origin.y + reach.size.height);
+    const long width = box.right - box.left, height = box.bottom - box.top;
+    if (width < 1 || height < 1 || width * height > kMaxMaskPixels)
+        return kept;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                                          static_cast<int>(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return kept;
+    }
+    cairo_surface_set_device_offset(surface, -box.left, -box.top);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, antialias);
+    kept.reach = reachOf(cr, path);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    fillDevicePath(cr, path);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    kept.surface.reset(surface);
+    kept.box = box;
+    kept.bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                 static_cast<std::size_t>(height);
+    return kept;
+}
+
+CoverageMask handOut(const Kept& kept) {
+    cairo_surface_t* view = createSurfaceView(kept.surface.get());
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
+        return CoverageMask{};
+    }
+    return CoverageMask{view, kept.box, kept.reach};
+}
+
+} // namespace
+
+CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias) {
+    if (path.elements.empty() && path.outlines.empty())
+        return CoverageMask{};
+    thread_local std::string key;
+    describe(key, path, antialias);
+    Cache& c = cache();
+    {
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        auto found = c.newer.find(key);
+        if (found != c.newer.end())
+            return handOut(found->second);
+        auto old = c.older.find(key);
+        if (old != c.older.end()) {
+            auto node = c.older.extract(old);
+            c.newerBytes += node.mapped().bytes;
+            return handOut(c.newer.insert(std::move(node)).position->second);
+        }
+    }
+    // Rendered outside the lock: another thread may render the same mask meanwhile, and
+    // the first one kept wins.
+    Kept made = render(path, antialias);
+    if (!made.surface)
+        return CoverageMask{};
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.newerBytes + made.bytes > kGenerationBytes) {
+        c.older = std::move(c.newer);
+        c.newer.clear();
+        c.newerBytes = 0;
+    }
+    auto [at, inserted] = c.newer.emplace(key, std::move(made));
+    if (inserted)
+        c.newerBytes += at->second.bytes;
+    return handOut(at->second);
+}
+
+std::size_t keptCoverageMasks() {
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    return c.newer.size() + c.older.size();
+}
+
+std::size_t keptCoverageBytes() {
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    std::size_t bytes = 0;
+    for (const Generation* g : {&c.newer, &c.older})
+        for (const auto& entry : *g)
+            bytes += entry.second.bytes;
+    return bytes;
+}
+
+} // namespace zel::platform
