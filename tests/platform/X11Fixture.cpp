@@ -110,8 +110,8 @@ bool TestRunLoop::runUntil(const std::function<bool()>& done, double seconds) {
             fds.push_back(pollfd{fd, POLLIN, 0});
             owners.push_back(handler);
         }
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+        // Rounded up: a wait cut to whole milliseconds would spin for the last one.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long>(wait.count(), 0, 50)));
         for (std::size_t i = 0; i < fds.size(); ++i)
             if ((fds[i].revents & POLLIN) && handlers_.count(owners[i]))
