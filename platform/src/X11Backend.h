@@ -70,6 +70,9 @@ protected:
     void viewDetached(View* view) override;
     void viewReleasing(View* view) override;
     void frameChanged(View* view) override;
+    // A view's window asks to keep its size: an embedding toolkit that reads the hints (suil's
+    // wrappers do) centres it in a larger slot instead of stretching it past what is painted.
+    void publishSizeHints(View* view);
     void displayRequested(View* view) override;
     void focusChanged(Window* window, View* view) override;
     void calloutsEnded() override;

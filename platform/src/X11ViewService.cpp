@@ -54,6 +54,7 @@ View* X11Backend::createView(Rect frame, ViewDelegate* delegate) {
                       x_->screen()->root_visual, mask, values);
     xids_[view] = xid;
     byWindow_[xid] = view;
+    publishSizeHints(view);
     x_->flush();
     updateEventSources();
     return view;
@@ -161,11 +162,24 @@ void X11Backend::frameChanged(View* view) {
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    publishSizeHints(view);
     if (auto s = surfaces_.find(view); s != surfaces_.end())
         cairo_xcb_surface_set_size(s->second.get(), xExtent(view->frame.size.width),
                                    xExtent(view->frame.size.height));
     redrawWhole(view);
     x_->flush();
+}
+
+void X11Backend::publishSizeHints(View* view) {
+    // WM_SIZE_HINTS: flags, four obsolete fields, min, max, increments, aspects, base, gravity.
+    constexpr std::uint32_t kMinSize = 1u << 4, kMaxSize = 1u << 5, kBaseSize = 1u << 8;
+    const std::uint32_t width = xExtent(view->frame.size.width);
+    const std::uint32_t height = xExtent(view->frame.size.height);
+    std::uint32_t hints[18] = {kMinSize | kMaxSize | kBaseSize};
+    hints[5] = hints[7] = hints[15] = width;
+    hints[6] = hints[8] = hints[16] = height;
+    xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, xidOf(view), XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
 }
 
 void X11Backend::focusChanged(Window*, View* view) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace zel::platform;
 
@@ -31,6 +32,43 @@ TEST_F(X11ViewServiceTest, ViewIsAChildWindowInsideTheHostWindow) {
     EXPECT_EQ(g->width, 100);
     std::free(g);
     EXPECT_DOUBLE_EQ(service->bounds(hostView).size.width, 300);
+}
+
+// What an embedding toolkit reads to keep the view's window at the size that is painted.
+TEST_F(X11ViewServiceTest, TheWindowAsksToKeepTheViewsSize) {
+    const auto hintsOf = [&](xcb_window_t window) {
+        std::vector<std::uint32_t> hints;
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(host,
+                                   xcb_get_property(host, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                    XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                                   nullptr);
+        if (reply && reply->format == 32) {
+            const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            hints.assign(words, words + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return hints;
+    };
+    const Rect frame = service->frame(view);
+    for (const Size size : {frame.size, Size{240, 130}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        service->setFrame(view, Rect{frame.origin, size});
+        // The service's requests travel on its own connection: wait until the server has them.
+        std::vector<std::uint32_t> hints;
+        loop.runUntil(
+            [&] {
+                hints = hintsOf(service->windowId(view));
+                return hints.size() == 18 && hints[5] == static_cast<std::uint32_t>(size.width);
+            },
+            2.0);
+        ASSERT_EQ(hints.size(), 18u);
+        EXPECT_EQ(hints[0] & 0x130u, 0x130u); // minimum, maximum and base size given
+        for (const int i : {5, 7, 15})
+            EXPECT_EQ(hints[i], static_cast<std::uint32_t>(size.width)) << "field " << i;
+        for (const int i : {6, 8, 16})
+            EXPECT_EQ(hints[i], static_cast<std::uint32_t>(size.height)) << "field " << i;
+    }
 }
 
 TEST_F(X11ViewServiceTest, ClicksCountAndCarryLocationAndModifiers) {
