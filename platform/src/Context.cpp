@@ -674,7 +674,9 @@ bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, const PixelBox& box) {
                         std::size_t(boxHeight))
                    ? rampPixels(ramp, box)
                    : nullptr;
-        const unsigned char* keptData = kept ? cairo_image_surface_get_data(kept) : nullptr;
+        const bool covers = kept && cairo_image_surface_get_width(kept) == boxWidth &&
+                            cairo_image_surface_get_height(kept) == boxHeight;
+        const unsigned char* keptData = covers ? cairo_image_surface_get_data(kept) : nullptr;
         const std::size_t keptStride =
             kept ? static_cast<std::size_t>(cairo_image_surface_get_stride(kept)) : 0;
         cairo_surface_flush(target);
