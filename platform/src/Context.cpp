@@ -623,10 +623,27 @@ void fillRect(Context* ctx, Rect rect) {
 
 namespace {
 
+void putBox(std::string& key, char kind, const PixelBox& box) {
+    key += kind;
+    for (int v : {box.left, box.top, box.right, box.bottom})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The ramp's pixels over `box`, kept by everything that decides them.
+cairo_surface_t* rampPixels(const LinearRamp& ramp, const PixelBox& box) {
+    std::string key;
+    putBox(key, 'L', box);
+    ramp.describe(key);
+    return keptPixels(key, [&] {
+        return renderLinearRamp(ramp, box.left, box.top, box.right - box.left,
+                                box.bottom - box.top);
+    });
+}
+
 // Opaque pixels through a clip of whole-pixel rectangles replace what is there, whether painted
 // over or copied: written straight into an image target, they need no surface of their own
 // and no compositing. False, with nothing written, where that does not hold.
-bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int right, int bottom) {
+bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, const PixelBox& box) {
     const cairo_operator_t op = cairo_get_operator(cr);
     cairo_surface_t* target = cairo_get_group_target(cr);
     if ((op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) ||
@@ -643,12 +660,25 @@ bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int ri
     cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
     cairo_restore(cr);
     bool whole = rects->status == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* kept = nullptr;
     for (int i = 0; whole && i < rects->num_rectangles; ++i) {
         const cairo_rectangle_t& r = rects->rectangles[i];
         whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) &&
                 r.width == std::floor(r.width) && r.height == std::floor(r.height);
     }
     if (whole) {
+        // A panel's background is the same every paint: copying its kept pixels costs a fraction
+        // of computing them. Past the bound on what is kept, they are computed in place.
+        const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+        kept = keepable(std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, boxWidth)) *
+                        std::size_t(boxHeight))
+                   ? rampPixels(ramp, box)
+                   : nullptr;
+        const bool covers = kept && cairo_image_surface_get_width(kept) == boxWidth &&
+                            cairo_image_surface_get_height(kept) == boxHeight;
+        const unsigned char* keptData = covers ? cairo_image_surface_get_data(kept) : nullptr;
+        const std::size_t keptStride =
+            kept ? static_cast<std::size_t>(cairo_image_surface_get_stride(kept)) : 0;
         cairo_surface_flush(target);
         unsigned char* data = cairo_image_surface_get_data(target);
         const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(target));
@@ -656,17 +686,27 @@ bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, int left, int top, int ri
         const int height = cairo_image_surface_get_height(target);
         for (int i = 0; i < rects->num_rectangles; ++i) {
             const cairo_rectangle_t& r = rects->rectangles[i];
-            const int x1 = std::max({left, 0, static_cast<int>(r.x)});
-            const int y1 = std::max({top, 0, static_cast<int>(r.y)});
-            const int x2 = std::min({right, width, static_cast<int>(r.x + r.width)});
-            const int y2 = std::min({bottom, height, static_cast<int>(r.y + r.height)});
+            const int x1 = std::max({box.left, 0, static_cast<int>(r.x)});
+            const int y1 = std::max({box.top, 0, static_cast<int>(r.y)});
+            const int x2 = std::min({box.right, width, static_cast<int>(r.x + r.width)});
+            const int y2 = std::min({box.bottom, height, static_cast<int>(r.y + r.height)});
             if (x2 <= x1 || y2 <= y1)
                 continue;
-            ramp.write(x1, y1, x2 - x1, y2 - y1, data + std::size_t(y1) * stride + x1 * 4u, stride);
+            unsigned char* to = data + std::size_t(y1) * stride + x1 * 4u;
+            if (keptData) {
+                const unsigned char* from = keptData + std::size_t(y1 - box.top) * keptStride +
+                                            std::size_t(x1 - box.left) * 4u;
+                for (int y = y1; y < y2; ++y, to += stride, from += keptStride)
+                    std::memcpy(to, from, std::size_t(x2 - x1) * 4u);
+            } else {
+                ramp.write(x1, y1, x2 - x1, y2 - y1, to, stride);
+            }
             cairo_surface_mark_dirty_rectangle(target, x1, y1, x2 - x1, y2 - y1);
         }
     }
     cairo_rectangle_list_destroy(rects);
+    if (kept)
+        cairo_surface_destroy(kept);
     return whole;
 }
 
@@ -707,23 +747,6 @@ std::optional<LinearRamp> linearRamp(cairo_t* cr, const Gradient& gradient, Poin
                           ((toUser.x0 - start.x) * dx + (toUser.y0 - start.y) * dy) / length2};
     return LinearRamp(gradient, options & kGradientDrawsBeforeStart,
                       options & kGradientDrawsAfterEnd, plane);
-}
-
-void putBox(std::string& key, char kind, const PixelBox& box) {
-    key += kind;
-    for (int v : {box.left, box.top, box.right, box.bottom})
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-// The ramp's pixels over `box`, kept by everything that decides them.
-cairo_surface_t* rampPixels(const LinearRamp& ramp, const PixelBox& box) {
-    std::string key;
-    putBox(key, 'L', box);
-    ramp.describe(key);
-    return keptPixels(key, [&] {
-        return renderLinearRamp(ramp, box.left, box.top, box.right - box.left,
-                                box.bottom - box.top);
-    });
 }
 
 // A gradient from a point (radius 0) out to a circle around it, the point inside the circle:
@@ -863,7 +886,7 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
     if (const std::optional<LinearRamp> colours =
             linearRamp(ctx->cr, *gradient, start, end, options)) {
         if (ctx->state.strokeClips.empty() && colours->opaque() &&
-            writeInPlace(ctx->cr, *colours, box.left, box.top, box.right, box.bottom))
+            writeInPlace(ctx->cr, *colours, box))
             return;
         if (paintRendered(ctx, box, [&](const PixelBox& b) { return rampPixels(*colours, b); }))
             return;

@@ -43,37 +43,64 @@ Cache& cache() {
     return *c;
 }
 
-void put(std::string& key, double v) {
-    char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    key.append(bytes, sizeof v);
-}
-
-void putElements(std::string& key, const std::vector<PathElement>& elements) {
-    put(key, static_cast<double>(elements.size()));
-    for (const PathElement& e : elements) {
-        put(key, static_cast<double>(e.kind));
-        const int n = e.kind == PathElementKind::curveTo ? 3
-                      : e.kind == PathElementKind::close ? 0
-                                                         : 1;
-        for (int i = 0; i < n; ++i) {
-            put(key, e.points[i].x);
-            put(key, e.points[i].y);
+// Values written into a key sized for them beforehand: appending them one by one grows the
+// key and checks its room for every value, for a hundred masks a paint.
+class KeyWriter {
+public:
+    explicit KeyWriter(char* at) : at_(at) {}
+    void put(double v) {
+        std::memcpy(at_, &v, sizeof v);
+        at_ += sizeof v;
+    }
+    void putElements(const std::vector<PathElement>& elements) {
+        put(static_cast<double>(elements.size()));
+        for (const PathElement& e : elements) {
+            put(static_cast<double>(e.kind));
+            for (int i = 0; i < pointCount(e); ++i) {
+                put(e.points[i].x);
+                put(e.points[i].y);
+            }
         }
     }
-}
+    static int pointCount(const PathElement& e) {
+        return e.kind == PathElementKind::curveTo ? 3 : e.kind == PathElementKind::close ? 0 : 1;
+    }
+    static std::size_t valuesOf(const std::vector<PathElement>& elements) {
+        std::size_t n = 1 + elements.size();
+        for (const PathElement& e : elements)
+            n += 2 * static_cast<std::size_t>(pointCount(e));
+        return n;
+    }
+
+private:
+    char* at_;
+};
+
+constexpr std::size_t kOutlineStyleValues = 10;
 
 // Everything that decides the mask's pixels, byte for byte.
 void describe(std::string& key, const Path& path, cairo_antialias_t antialias) {
-    key.clear();
-    put(key, static_cast<double>(antialias));
-    putElements(key, path.elements);
+    std::size_t values = 1 + KeyWriter::valuesOf(path.elements);
+    for (const StrokeOutline& o : path.outlines)
+        values += KeyWriter::valuesOf(o.elements) + kOutlineStyleValues;
+    key.resize(values * sizeof(double));
+    KeyWriter w(key.data());
+    w.put(static_cast<double>(antialias));
+    w.putElements(path.elements);
     for (const StrokeOutline& o : path.outlines) {
-        putElements(key, o.elements);
-        for (double v : {o.style.width, static_cast<double>(o.style.cap),
-                         static_cast<double>(o.style.join), o.style.miterLimit, o.toPath.a,
-                         o.toPath.b, o.toPath.c, o.toPath.d, o.toPath.tx, o.toPath.ty})
-            put(key, v);
+        w.putElements(o.elements);
+        const double style[kOutlineStyleValues] = {o.style.width,
+                                                   static_cast<double>(o.style.cap),
+                                                   static_cast<double>(o.style.join),
+                                                   o.style.miterLimit,
+                                                   o.toPath.a,
+                                                   o.toPath.b,
+                                                   o.toPath.c,
+                                                   o.toPath.d,
+                                                   o.toPath.tx,
+                                                   o.toPath.ty};
+        for (double v : style)
+            w.put(v);
     }
 }
 

@@ -146,8 +146,69 @@ PangoFontDescription* describeName(const std::string& name) {
     return pango_font_description_copy(it->second);
 }
 
+namespace {
+
+// A font made for a name and size. `font` is borrowed from the loaded fonts, which keep it for
+// as long as this is kept.
+struct NamedFont {
+    PangoFont* font = nullptr;
+    PangoFontDescription* desc = nullptr; // owned
+    std::string key;
+};
+
+// The fonts made by name: a panel asks for the same few names and sizes on every paint, and
+// resolving a name and describing the result as text would be done again for each.
+struct NamedFonts {
+    std::mutex mutex;
+    std::unordered_map<std::string, NamedFont> fonts;
+    void clear() {
+        for (auto& entry : fonts)
+            pango_font_description_free(entry.second.desc);
+        fonts.clear();
+    }
+    ~NamedFonts() { clear(); }
+};
+
+NamedFonts& namedFonts() {
+    static NamedFonts named;
+    return named;
+}
+
+// Far more than a panel's names and sizes; past it, the cache starts again rather than grow.
+constexpr std::size_t kMaxNamedFonts = 256;
+
+Font* copyOf(const NamedFont& named, double size) {
+    Font* f = new Font();
+    f->font = PANGO_FONT(g_object_ref(named.font));
+    f->desc = pango_font_description_copy(named.desc);
+    f->size = size;
+    f->key = named.key;
+    return f;
+}
+
+} // namespace
+
 Font* createFontWithName(const char16_t* name, std::size_t length, double size) {
-    return load(describeName(utf8FromUtf16(name, name ? length : 0)), validSize(size));
+    size = validSize(size);
+    // The size's bytes, then the name: a key of fixed layout, whatever the name holds.
+    std::string key(reinterpret_cast<const char*>(&size), sizeof size);
+    key += utf8FromUtf16(name, name ? length : 0);
+    NamedFonts& named = namedFonts();
+    {
+        const std::lock_guard<std::mutex> lock(named.mutex);
+        if (auto it = named.fonts.find(key); it != named.fonts.end())
+            return copyOf(it->second, size);
+    }
+    Font* made = load(describeName(key.substr(sizeof size)), size);
+    if (!made)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(named.mutex);
+    if (named.fonts.size() >= kMaxNamedFonts)
+        named.clear();
+    // Another thread may have made the same meanwhile: the first one kept stays.
+    if (auto [at, inserted] = named.fonts.try_emplace(std::move(key)); inserted)
+        at->second = NamedFont{made->font, pango_font_description_copy(made->desc), made->key};
+    return made;
 }
 
 Font* createCopyWithBoldTrait(const Font* font, double size) {

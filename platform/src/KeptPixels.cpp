@@ -10,8 +10,9 @@ namespace zel::platform {
 
 namespace {
 
-// A panel's gradients at a HiDPI scale take about 2 MB.
-constexpr std::size_t kMaxBytes = 8u << 20;
+// A panel's gradients at a HiDPI scale take about 2 MB, its background as much again (3.6 MB at
+// 1.5): a quarter of the bound, the largest kept.
+constexpr std::size_t kMaxBytes = 16u << 20;
 
 struct SurfaceRelease {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -55,7 +56,7 @@ cairo_surface_t* keptPixels(const std::string& key,
     if (!made || cairo_surface_get_type(made) != CAIRO_SURFACE_TYPE_IMAGE)
         return made;
     const std::size_t bytes = bytesOf(made);
-    if (bytes > kMaxBytes / 4)
+    if (!keepable(bytes))
         return made; // would crowd out the others
     const std::lock_guard<std::mutex> lock(k.mutex);
     if (k.bytes + bytes > kMaxBytes) {
@@ -70,6 +71,10 @@ cairo_surface_t* keptPixels(const std::string& key,
     }
     cairo_surface_destroy(made); // another thread kept the same pixels meanwhile
     return handOut(at->second.get());
+}
+
+bool keepable(std::size_t bytes) {
+    return bytes <= kMaxBytes / 4;
 }
 
 std::size_t keptPixelBytes() {

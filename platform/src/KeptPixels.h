@@ -16,6 +16,9 @@ namespace zel::platform {
 cairo_surface_t* keptPixels(const std::string& key,
                             const std::function<cairo_surface_t*()>& render);
 
+// Whether pixels of `bytes` would be kept: past that, rendering them for one use only is waste.
+bool keepable(std::size_t bytes);
+
 // The bytes of the pixels kept, for tests of the bound.
 std::size_t keptPixelBytes();
 

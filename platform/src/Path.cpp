@@ -181,11 +181,15 @@ void addPath(Path* path, const Transform* transform, const Path* other) {
     if (!path || !other)
         return;
     Path* copy = createCopyByTransformingPath(other, transform);
-    for (const PathElement& e : copy->elements) {
-        path->elements.push_back(e);
+    for (const PathElement& e : copy->elements)
         if (e.kind == PathElementKind::moveTo)
             path->subpathStart = e.points[0];
-    }
+    // Into an empty path (the usual case: a context's path after it was drawn) the copy's
+    // elements move whole instead of growing the vector one by one.
+    if (path->elements.empty())
+        path->elements.swap(copy->elements);
+    else
+        path->elements.insert(path->elements.end(), copy->elements.begin(), copy->elements.end());
     if (copy->hasCurrentPoint)
         path->hasCurrentPoint = true;
     path->outlines.insert(path->outlines.end(), copy->outlines.begin(), copy->outlines.end());

@@ -4,6 +4,7 @@
 #include "TextService.h"
 
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace zel::platform {
@@ -67,7 +68,9 @@ std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string
     static std::mutex mutex;
     // Kept for the whole process, like the fonts the lines hold.
     static auto& lines = *new std::unordered_map<std::string, std::shared_ptr<const ShapedLine>>();
-    std::string key = font ? font->key : std::string();
+    // Reused: a paint looks up a few dozen lines, nearly all of them kept.
+    thread_local std::string key;
+    key.assign(font ? font->key : std::string_view());
     key += '\n'; // never part of a font description
     key += utf8;
     const std::lock_guard<std::mutex> lock(mutex);
@@ -75,7 +78,7 @@ std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string
         return it->second;
     if (lines.size() >= kMaxLines)
         lines.clear(); // lines in use live on with their users
-    return lines.emplace(std::move(key), shape(font, utf8)).first->second;
+    return lines.emplace(key, shape(font, utf8)).first->second;
 }
 
 } // namespace zel::platform

@@ -3,6 +3,7 @@
 #include "zel/platform/Context.h"
 #include "zel/platform/Gradient.h"
 #include "zel/platform/Image.h"
+#include "zel/platform/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,45 @@ TEST_F(DrawingTest, OpaqueGradientThroughWholePixelsMatchesTheCompositedOne) {
     EXPECT_EQ(pixelAt(ctx, 40, 19), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(pixelAt(ctx, 40, 70), (Rgba{0, 255, 0, 255}));
     release(composited);
+    release(g);
+}
+
+// Such a gradient is copied from pixels kept over the clip's extents, for every rectangle of the
+// clip at its own place: each shows the pixels the gradient over the whole bitmap has there, in
+// the first paint as in the next, and nothing shows between them.
+TEST_F(DrawingTest, OpaqueGradientThroughSeveralRectanglesShowsEachItsOwnPixels) {
+    Gradient* g = twoStops(kRed, kBlue);
+    const auto draw = [&](Context* c, std::initializer_list<Rect> clipRects) {
+        setFillRgba(c, 0, 1, 0, 1);
+        fillRect(c, Rect{{0, 0}, {100, 100}});
+        saveGState(c);
+        Path* area = createMutablePath();
+        for (const Rect& r : clipRects)
+            addRect(area, nullptr, r);
+        addPath(c, area);
+        clip(c);
+        release(area);
+        drawLinearGradient(c, g, Point{13, 7}, Point{81, 64},
+                           kGradientDrawsBeforeStart | kGradientDrawsAfterEnd);
+        restoreGState(c);
+    };
+    Context* whole = topDownBitmap(100, 100);
+    draw(whole, {Rect{{0, 0}, {100, 100}}});
+    const Rect first{{10, 20}, {30, 30}}, second{{55, 60}, {35, 25}};
+    const auto inside = [](const Rect& r, int x, int y) {
+        return x >= r.origin.x && x < r.origin.x + r.size.width && y >= r.origin.y &&
+               y < r.origin.y + r.size.height;
+    };
+    for (int paint = 0; paint < 2; ++paint) {
+        draw(ctx, {first, second});
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(pixelAt(ctx, x, y), inside(first, x, y) || inside(second, x, y)
+                                                  ? pixelAt(whole, x, y)
+                                                  : (Rgba{0, 255, 0, 255}))
+                    << "paint " << paint << " at " << x << ", " << y;
+    }
+    release(whole);
     release(g);
 }
 

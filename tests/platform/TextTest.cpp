@@ -77,6 +77,34 @@ TEST_F(TextTest, WidthAndMetricsMatchTheBundledFontFiles) {
     }
 }
 
+// A name and size asked for again is served from what was made the first time: each face and
+// size keeps its own metrics however the requests interleave, and a font outlives the release
+// of the others made for the same name.
+TEST_F(TextTest, FontsAskedAgainKeepTheirFaceAndSize) {
+    struct Case {
+        const char16_t* name;
+        const char* file;
+        double size;
+    } cases[] = {{kBundledFontRegular, "Inter-Regular.otf", 12},
+                 {kBundledFontBold, "Inter-Bold.otf", 12},
+                 {kBundledFontRegular, "Inter-Regular.otf", 31},
+                 {kBundledFontLight, "Inter-Light.otf", 31}};
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            FontFile file(c.file);
+            ASSERT_TRUE(file.ok()) << c.file;
+            Font* earlier = font(c.name, c.size);
+            Font* f = font(c.name, c.size);
+            release(earlier);
+            EXPECT_DOUBLE_EQ(fontSize(f), c.size);
+            EXPECT_NEAR(width(u"mm", f), 2 * file.advance('m', c.size), 1e-3)
+                << c.file << " at " << c.size << ", round " << round;
+            EXPECT_NEAR(fontAscent(f), file.ascender(c.size), 0.01) << c.file;
+            release(f);
+        }
+    }
+}
+
 TEST_F(TextTest, SegoeNamesFallBackToAFamilyWithoutSegoe) {
     for (const std::u16string name : {u"Segoe UI", u"Segoe UI Light"}) {
         Font* f = font(name, 12);
