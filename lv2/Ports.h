@@ -42,7 +42,7 @@ constexpr std::array<std::size_t, kControlInputCount> controlSlots() {
 inline constexpr std::array<std::size_t, kControlInputCount> kControlSlots = detail::controlSlots();
 
 // Whether two port values are the same float, bit for bit: a NaN the host keeps sending is no
-// change, and -0 is one.
+// change, while 0 after -0 is one.
 inline bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
