@@ -28,6 +28,8 @@ constexpr std::uint32_t idOf(Parameter p) {
     return static_cast<std::uint32_t>(p);
 }
 
+constexpr std::uint32_t kBypassId = idOf(Parameter::bypass);
+
 // How a value is shown as a number and read back from one.
 enum class DisplayKind : std::int32_t {
     noText = -1,        // Preset and Bypass: no text of their own

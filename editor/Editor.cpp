@@ -1,5 +1,5 @@
 #include "trv/editor/Editor.h"
-#include "EditorView.h"
+#include "EditorLayout.h"
 #include "SharedViewService.h"
 
 #include "zel/native_bridge/ZelWindows.h"
@@ -10,87 +10,38 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-using namespace Steinberg;
+namespace trv::editor {
 
-namespace trv::vst3 {
-
-DEF_CLASS_IID(IEditorHeadless)
-DEF_CLASS_IID(IEditorWindow)
-
-namespace {
-
-const ViewRect kInitialRect{0, 0, layout::kInitialWidth, layout::kInitialHeight};
-
-} // namespace
-
-IPlugView* createEditor(EditorHost* component) {
-    return component ? new Editor(component) : nullptr;
-}
-
-Editor::Editor(EditorHost* c) : CPluginView(&kInitialRect), component(c) {}
+Editor::Editor(EditorHost& c)
+    : component(&c), rect{0, 0, layout::kInitialWidth, layout::kInitialHeight},
+      scale(layout::kInitialScale), editingId(layout::kNoEdit) {}
 
 Editor::~Editor() {
     removed();
 }
 
-tresult PLUGIN_API Editor::queryInterface(const TUID iid, void** obj) {
-    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
-    QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
-    QUERY_INTERFACE(iid, obj, IEditorHeadless::iid, IEditorHeadless)
-    QUERY_INTERFACE(iid, obj, IEditorWindow::iid, IEditorWindow)
-    return FObject::queryInterface(iid, obj);
-}
-
-tresult PLUGIN_API Editor::isPlatformTypeSupported(FIDString type) {
-    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
-                                                                         : kResultFalse;
-}
-
-Linux::IRunLoop* Editor::findRunLoop() {
-    // The frame's loop first; else the one the host gave the component at initialize.
-    for (FUnknown* source :
-         {static_cast<FUnknown*>(plugFrame.get()), component->editorHostContext()}) {
-        if (!source)
-            continue;
-        Linux::IRunLoop* loop = nullptr;
-        if (source->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) ==
-                kResultOk &&
-            loop) {
-            loop->release(); // the host keeps it alive; the shared service counts its own
-            return loop;
-        }
-    }
-    return nullptr;
-}
-
-tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
-    if (!parent || !type || window || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
-        return kResultFalse;
-    Linux::IRunLoop* loop = findRunLoop();
+Result Editor::attached(std::uint32_t parent, zel::platform::RunLoop* loop) {
+    if (!parent || !loop || window)
+        return Result::refused;
     zel::platform::X11ViewService* service = SharedViewService::acquire(loop);
     if (!service)
-        return kResultFalse; // no run loop from the host, no display, or another service
+        return Result::refused; // no display, or another service
     serviceLoop = loop;
-    hostView = service->createHostView(
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent)));
-    const tresult result = hostView ? open(hostView) : kResultFalse;
-    if (result != kResultOk) {
+    hostView = service->createHostView(parent);
+    const Result result = hostView ? open(hostView) : Result::refused;
+    if (result != Result::ok)
         removed();
-        return result;
-    }
-    systemWindow = parent;
-    return kResultOk;
+    return result;
 }
 
-tresult PLUGIN_API Editor::attachToView(void* view) {
+Result Editor::attachToView(void* view) {
     if (!view || window)
-        return kResultFalse;
+        return Result::refused;
     return open(view);
 }
 
-tresult Editor::open(void* parent) {
+Result Editor::open(void* parent) {
     WNDCLASSW wc{};
     wc.style = 0; // class styles are not kept by the window layer
     wc.lpfnWndProc = &Editor::proc;
@@ -98,19 +49,18 @@ tresult Editor::open(void* parent) {
     wc.lpszClassName = layout::kClassName;
     RegisterClassW(&wc); // another editor's registration serves as well
     // Window styles are ignored by the window layer: the window is a visible child of `parent`.
-    ZelWindow* made = CreateWindowExW(0, layout::kClassName, layout::kTitleLocked, 0, 0, 0,
-                                      rect.right - rect.left, rect.bottom - rect.top,
-                                      static_cast<ZelWindow*>(parent), nullptr, instance, this);
+    ZelWindow* made =
+        CreateWindowExW(0, layout::kClassName, layout::kTitleLocked, 0, 0, 0, rect.width(),
+                        rect.height(), static_cast<ZelWindow*>(parent), nullptr, instance, this);
     if (!made) {
         window = nullptr; // the procedure saw the window come and go
-        return kResultFalse;
+        return Result::refused;
     }
-    systemWindow = parent;
     SetTimer(window, 1, 40, nullptr);
-    return kResultOk;
+    return Result::ok;
 }
 
-tresult PLUGIN_API Editor::removed() {
+Result Editor::removed() {
     endGesture();
     if (window) {
         KillTimer(window, 1);
@@ -125,15 +75,14 @@ tresult PLUGIN_API Editor::removed() {
             service->release(hostView);
         hostView = nullptr;
     }
-    if (Linux::IRunLoop* loop = serviceLoop) {
+    if (zel::platform::RunLoop* loop = serviceLoop) {
         serviceLoop = nullptr;
         SharedViewService::release(loop);
     }
-    systemWindow = nullptr;
-    return kResultOk;
+    return Result::ok;
 }
 
-std::uint32_t PLUGIN_API Editor::x11Window() {
+std::uint32_t Editor::x11Window() const {
     // Only an editor attached to a host's window has one; a headless one draws into no window.
     auto* service = dynamic_cast<zel::platform::X11ViewService*>(ZelViewService());
     if (!window || !hostView || !service || !window->view)
@@ -141,56 +90,53 @@ std::uint32_t PLUGIN_API Editor::x11Window() {
     return service->windowId(window->view->platformView());
 }
 
-void Editor::applyRect(const ViewRect& r) {
+void Editor::applyRect(const Rect& r) {
     rect = r;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    scale = std::min(width / layout::kBaseWidth, height / layout::kBaseHeight);
+    scale = std::min(r.width() / layout::kBaseWidth, r.height() / layout::kBaseHeight);
     if (window) {
-        SetWindowPos(window, nullptr, 0, 0, width, height, 0); // flags are ignored: size only
+        SetWindowPos(window, nullptr, 0, 0, r.width(), r.height(), 0); // flags ignored: size only
         InvalidateRect(window, nullptr, 0);
     }
 }
 
-tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
-    if (!newSize || newSize->right <= newSize->left || newSize->bottom <= newSize->top)
-        return kInvalidArgument;
-    applyRect(*newSize);
-    return kResultOk;
+Result Editor::onSize(const Rect& newSize) {
+    if (newSize.right <= newSize.left || newSize.bottom <= newSize.top)
+        return Result::invalidArgument;
+    applyRect(newSize);
+    return Result::ok;
 }
 
-tresult PLUGIN_API Editor::checkSizeConstraint(ViewRect* r) {
-    if (!r)
-        return kInvalidArgument;
-    r->right = r->left + static_cast<int32>(std::round(layout::kBaseWidth * scale));
-    r->bottom = r->top + static_cast<int32>(std::round(layout::kBaseHeight * scale));
-    return kResultOk;
+Result Editor::checkSizeConstraint(Rect& r) const {
+    r.right = r.left + static_cast<int>(std::round(layout::kBaseWidth * scale));
+    r.bottom = r.top + static_cast<int>(std::round(layout::kBaseHeight * scale));
+    return Result::ok;
 }
 
-tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
+Result Editor::setContentScaleFactor(float factor) {
     if (!std::isfinite(factor) || factor < 0.5f || factor > 4.0f)
-        return kInvalidArgument;
+        return Result::invalidArgument;
     const double f = factor;
-    ViewRect proposed{0, 0, static_cast<int32>(std::round(layout::kInitialWidth * f)),
-                      static_cast<int32>(std::round(layout::kInitialHeight * f))};
-    if (plugFrame && plugFrame->resizeView(this, &proposed) != kResultOk)
-        return kResultFalse;
-    if (proposed.right - proposed.left <= 0 || proposed.bottom - proposed.top <= 0)
-        return kInvalidArgument;
+    Rect proposed{0, 0, static_cast<int>(std::round(layout::kInitialWidth * f)),
+                  static_cast<int>(std::round(layout::kInitialHeight * f))};
+    if (!component->resizeView(proposed))
+        return Result::refused;
+    if (proposed.width() <= 0 || proposed.height() <= 0)
+        return Result::invalidArgument;
     applyRect(proposed);
-    return kResultOk;
+    return Result::ok;
 }
 
-tresult PLUGIN_API Editor::writePng(const char* path) {
+Result Editor::writePng(const char* path) {
     if (!path || window || ZelViewService())
-        return kResultFalse;
+        return Result::refused;
     auto service = zel::platform::HeadlessViewService::create();
     ZelSetViewService(service.get());
     zel::platform::View* host =
-        service->createHostView({double(rect.right - rect.left), double(rect.bottom - rect.top)});
-    tresult result = open(host);
-    if (result == kResultOk) {
+        service->createHostView({double(rect.width()), double(rect.height())});
+    Result result = open(host);
+    if (result == Result::ok) {
         zel::platform::Image* image = service->display(host);
-        result = image && zel::platform::writePng(image, path) ? kResultOk : kResultFalse;
+        result = image && zel::platform::writePng(image, path) ? Result::ok : Result::refused;
         zel::platform::release(image);
         removed();
     }
@@ -199,4 +145,4 @@ tresult PLUGIN_API Editor::writePng(const char* path) {
     return result;
 }
 
-} // namespace trv::vst3
+} // namespace trv::editor

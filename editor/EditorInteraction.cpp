@@ -1,4 +1,5 @@
-#include "EditorView.h"
+#include "EditorLayout.h"
+#include "trv/editor/Editor.h"
 
 #include "zel/native_bridge/ZelWindows.h"
 
@@ -6,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 using zel::design::ManualDetent;
 
@@ -17,7 +18,7 @@ bool held(int virtualKey) {
 }
 
 // The knob or slider under a point, in table order; kNoEdit for none.
-Steinberg::Vst::ParamID controlAt(float x, float y) {
+std::uint32_t controlAt(float x, float y) {
     for (const layout::Knob& k : layout::knobs)
         if (layout::knobArea(k).contains(x, y))
             return k.id;
@@ -202,4 +203,4 @@ void Editor::wheelStep(float x, float y, WPARAM wParam) {
     detent.lastValue = value(id);
 }
 
-} // namespace trv::vst3
+} // namespace trv::editor

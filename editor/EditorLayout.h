@@ -4,9 +4,9 @@
 #include "ParameterTable.h"
 #include "zel/design/ColorRole.h"
 
-#include "pluginterfaces/vst/vsttypes.h"
+#include <cstdint>
 
-namespace trv::vst3::layout {
+namespace trv::editor::layout {
 
 // The panel in base units: 520 by 764, top-left origin.
 constexpr double kBaseWidth = 520;
@@ -18,11 +18,11 @@ constexpr int kInitialHeight = 573; // 764 x 0.75, rounded
 constexpr wchar_t kClassName[] = L"Zel_TorVex_Editor_010";
 constexpr wchar_t kTitleLocked[] = L"Zel TorVex; manual detents locked";
 constexpr wchar_t kTitleUnlocked[] = L"Zel TorVex; manual detents unlocked";
-constexpr Steinberg::Vst::ParamID kNoEdit = 0xFFFFFFFF;
+constexpr std::uint32_t kNoEdit = 0xFFFFFFFF;
 
 // A knob: its parameter, caption, centre, hit square (140 large, 112 small) and accent.
 struct Knob {
-    Steinberg::Vst::ParamID id;
+    std::uint32_t id;
     const wchar_t* caption;
     float centreX;
     float centreY;
@@ -60,9 +60,9 @@ constexpr Area knobArea(const Knob& k) {
             k.centreY + k.hitSize / 2};
 }
 
-constexpr Steinberg::Vst::ParamID kBodyId = idOf(trv::Parameter::body);
-constexpr Steinberg::Vst::ParamID kLoFiId = idOf(trv::Parameter::loFi);
-constexpr Steinberg::Vst::ParamID kMeterModeId = idOf(trv::Parameter::meterMode);
+constexpr std::uint32_t kBodyId = idOf(trv::Parameter::body);
+constexpr std::uint32_t kLoFiId = idOf(trv::Parameter::loFi);
+constexpr std::uint32_t kMeterModeId = idOf(trv::Parameter::meterMode);
 // The Body slider: its hit area, and the track the thumb's centre runs along.
 constexpr Area kBodyArea{177, 474, 343, 514};
 constexpr float kTrackLeft = 185;
@@ -88,4 +88,4 @@ constexpr ModeButton kModeButtons[3] = {
     {{328, 333, 408, 367}, L"OUT", trv::kMeterModeOut, 1.0},
 };
 
-} // namespace trv::vst3::layout
+} // namespace trv::editor::layout

@@ -1,6 +1,7 @@
-#include "EditorView.h"
+#include "EditorLayout.h"
 #include "MeterDisplay.h"
 #include "ValueText.h"
+#include "trv/editor/Editor.h"
 
 #include "zel/design/Design.h"
 #include "zel/gdiplus/Gdiplus.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <cwchar>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 using namespace Gdiplus;
 namespace win = zel::design::win;
@@ -20,11 +21,16 @@ namespace {
 constexpr float kCaptionSize = 16;
 constexpr float kValueSize = 19;
 
-// Scale labels by angle: 210, 234, 258, 282, 306, 330 degrees.
-const win::ArcVUMark kGainReductionMarks[6] = {{210, L"0"},  {234, L"4"},  {258, L"8"},
-                                               {282, L"12"}, {306, L"16"}, {330, L"20"}};
-const win::ArcVUMark kLevelMarks[6] = {{210, L"-24"}, {234, L"-12"}, {258, L"0"},
-                                       {282, L"+4"},  {306, L"+8"},  {330, L"+12"}};
+// Scale label i of 0 to 5 at a fifth of the scale after the one before.
+constexpr double markAngle(int i) {
+    return win::kArcVULeftAngle + (win::kArcVURightAngle - win::kArcVULeftAngle) * i / 5;
+}
+const win::ArcVUMark kGainReductionMarks[6] = {{markAngle(0), L"0"},  {markAngle(1), L"4"},
+                                               {markAngle(2), L"8"},  {markAngle(3), L"12"},
+                                               {markAngle(4), L"16"}, {markAngle(5), L"20"}};
+const win::ArcVUMark kLevelMarks[6] = {{markAngle(0), L"-24"}, {markAngle(1), L"-12"},
+                                       {markAngle(2), L"0"},   {markAngle(3), L"+4"},
+                                       {markAngle(4), L"+8"},  {markAngle(5), L"+12"}};
 
 const RectF kMeter(43, 78, 434, 237);
 
@@ -55,7 +61,7 @@ void drawTitle(Graphics& g) {
     g.FillPath(&brush, &light);
 }
 
-void drawValue(Graphics& g, Steinberg::Vst::ParamID id, double value, const RectF& rect) {
+void drawValue(Graphics& g, std::uint32_t id, double value, const RectF& rect) {
     win::drawText(g, valueText(id, value).c_str(), rect, kValueSize, win::valueColor, true, false);
 }
 
@@ -196,4 +202,4 @@ void Editor::paint(ZelDC* dc) {
     zel::platform::release(buffer);
 }
 
-} // namespace trv::vst3
+} // namespace trv::editor

@@ -1,9 +1,11 @@
 #include "MeterDisplay.h"
 
+#include "zel/design/ArcVU.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 bool readingIsCurrent(const std::optional<MeterReading>& reading, std::int32_t displayedMode,
                       std::int64_t nowMs) {
@@ -26,7 +28,10 @@ double needleFraction(std::int32_t mode, double v) {
 }
 
 double needleAngle(bool current, std::int32_t mode, double valueDb) {
-    return current ? 210.0 + 120.0 * needleFraction(mode, valueDb) : 210.0;
+    using zel::design::win::kArcVULeftAngle, zel::design::win::kArcVURightAngle;
+    return current ? kArcVULeftAngle +
+                         (kArcVURightAngle - kArcVULeftAngle) * needleFraction(mode, valueDb)
+                   : kArcVULeftAngle;
 }
 
-} // namespace trv::vst3
+} // namespace trv::editor

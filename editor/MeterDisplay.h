@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 // A reading counts while it belongs to the shown mode, was written, and is at most 500 ms old.
 bool readingIsCurrent(const std::optional<MeterReading>& reading, std::int32_t displayedMode,
@@ -15,7 +15,8 @@ bool readingIsCurrent(const std::optional<MeterReading>& reading, std::int32_t d
 // Out piecewise through the marks -24, -12, 0, +4, +8, +12 dB, a fifth of the arc each.
 double needleFraction(std::int32_t mode, double valueDb);
 
-// 210 + 120 f degrees for a current reading; 210 (at rest) without one.
+// The needle at fraction f of the arc meter's scale for a current reading; at its left end (at
+// rest) without one.
 double needleAngle(bool current, std::int32_t mode, double valueDb);
 
-} // namespace trv::vst3
+} // namespace trv::editor

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "pluginterfaces/gui/iplugview.h"
-
 namespace zel::platform {
+class RunLoop;
 class X11ViewService;
-}
+} // namespace zel::platform
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 // The one X11 view service of the process, shared by every attached editor (the window layer's
 // state is process-wide). Made at the first acquire on that editor's run loop and installed as
@@ -18,9 +17,9 @@ class SharedViewService {
 public:
     // Null without a run loop, when another service is installed, or when the display cannot
     // be opened.
-    static zel::platform::X11ViewService* acquire(Steinberg::Linux::IRunLoop* loop);
-    // `loop` as given to the matching acquire.
-    static void release(Steinberg::Linux::IRunLoop* loop);
+    static zel::platform::X11ViewService* acquire(zel::platform::RunLoop* loop);
+    // `loop` as given to the matching acquire, still alive.
+    static void release(zel::platform::RunLoop* loop);
 };
 
-} // namespace trv::vst3
+} // namespace trv::editor

@@ -4,11 +4,11 @@
 
 #include <cwchar>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 using trv::DisplayKind;
 
-std::wstring valueText(Steinberg::Vst::ParamID id, double value) {
+std::wstring valueText(std::uint32_t id, double value) {
     const std::optional<std::size_t> slot = trv::slotOf(id);
     const DisplayKind kind = slot ? trv::kParameterTable[*slot].display : DisplayKind::noText;
     const double number = trv::displayedNumber(kind, value);
@@ -26,4 +26,4 @@ std::wstring valueText(Steinberg::Vst::ParamID id, double value) {
     return text;
 }
 
-} // namespace trv::vst3
+} // namespace trv::editor

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "pluginterfaces/vst/vsttypes.h"
-
+#include <cstdint>
 #include <string>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
 // The text under a knob or the Body slider for a normalized value: Slay and Mix as whole
 // percentages ("100%"), Gain, Input Gain and Body in decibels with one decimal ("27.0 dB").
-std::wstring valueText(Steinberg::Vst::ParamID id, double value);
+std::wstring valueText(std::uint32_t id, double value);
 
-} // namespace trv::vst3
+} // namespace trv::editor

@@ -1,6 +1,6 @@
 #include "Plugin.h"
 
-#include <cstring>
+#include "ParameterDispatch.h"
 
 namespace trv::lv2 {
 
@@ -8,16 +8,10 @@ namespace {
 
 constexpr double kConstructionRate = 44100.0;
 
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 } // namespace
 
 Plugin::Plugin(double rate, int channelCount)
     : processor(kConstructionRate), sampleRate(rate), channels(channelCount) {
-    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
-        applied[slot] = kParameterTable[slot].runtimeDefault;
     for (std::uint32_t port = 0; port < kControlInputCount; ++port)
         seen[port] = defaultPortValue(port);
     applyAll(false);
@@ -45,23 +39,13 @@ void Plugin::activate() {
 }
 
 void Plugin::apply(std::size_t slot, double value) {
-    applied[slot] = value;
-    const std::uint32_t id = kParameterTable[slot].id;
-    if (id == kPresetId)
-        return;
-    if (id == idOf(Parameter::bypass)) {
-        processor.setBypass(value >= 0.5);
-        return;
-    }
-    processor.setParameter(static_cast<Parameter>(id), value);
+    applied.slots[slot] = value;
+    forwardToProcessor(processor, kParameterIds[slot], value);
 }
 
 void Plugin::applyAll(bool includeModuleOn) {
-    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
-        if (kParameterTable[slot].id == idOf(Parameter::moduleOn) && !includeModuleOn)
-            continue;
-        apply(slot, applied[slot]);
-    }
+    forEachSlotToApply(includeModuleOn,
+                       [&](std::size_t slot) { apply(slot, applied.slots[slot]); });
 }
 
 void Plugin::run(std::uint32_t frames) {

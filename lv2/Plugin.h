@@ -3,6 +3,7 @@
 #include "Ports.h"
 
 #include "Processor.h"
+#include "RuntimeValues.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@ private:
     Processor processor;
     double sampleRate;
     int channels;
-    std::array<double, kParameterCount> applied{};
+    RuntimeValues applied = kRuntimeDefaults;
     std::array<float, kControlInputCount> seen{};
     std::array<const float*, kControlInputCount> controls{};
     float* meter = nullptr;

@@ -1,6 +1,6 @@
 #include "Ports.h"
 
-#include "Processor.h"
+#include "ParameterValue.h"
 
 #include <cmath>
 
@@ -13,16 +13,14 @@ const ParameterRow& rowOfPort(std::uint32_t port) {
 }
 
 bool isEnabledPort(std::uint32_t port) {
-    return rowOfPort(port).id == idOf(Parameter::bypass);
+    return rowOfPort(port).id == kBypassId;
+}
+
+float enabledValueOf(double bypass) {
+    return bypass >= 0.5 ? 0.0f : 1.0f;
 }
 
 } // namespace
-
-double storedNormalized(double value) {
-    if (!std::isfinite(value))
-        return 0.0;
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-}
 
 bool controlPortOf(std::uint32_t id, std::uint32_t& port) {
     for (std::uint32_t p = 0; p < kControlInputCount; ++p) {
@@ -40,24 +38,24 @@ double normalizedOf(std::uint32_t port, float value) {
         return std::isfinite(value) && value < 0.5f ? 1.0 : 0.0;
     if (value == defaultPortValue(port))
         return row.runtimeDefault;
-    const double plain = value;
-    if (row.display == DisplayKind::curvedGainDb)
-        return storedNormalized(Processor::gainNormalized(plain));
-    return storedNormalized((plain - row.minPlain) / (row.maxPlain - row.minPlain));
+    return normalizedOfUserValue(row, value);
 }
 
 float portValueOf(std::uint32_t port, double normalized) {
     const ParameterRow& row = rowOfPort(port);
-    const double x = storedNormalized(normalized);
+    const double x = clampStored(normalized);
     if (isEnabledPort(port))
-        return x >= 0.5 ? 0.0f : 1.0f;
-    if (row.display == DisplayKind::curvedGainDb)
-        return static_cast<float>(Processor::gainDecibels(x));
-    return static_cast<float>(row.minPlain + x * (row.maxPlain - row.minPlain));
+        return enabledValueOf(x);
+    if (x == row.runtimeDefault)
+        return defaultPortValue(port);
+    return static_cast<float>(userValueOf(row, x));
 }
 
 float defaultPortValue(std::uint32_t port) {
-    return portValueOf(port, rowOfPort(port).runtimeDefault);
+    const ParameterRow& row = rowOfPort(port);
+    if (isEnabledPort(port))
+        return enabledValueOf(row.runtimeDefault);
+    return static_cast<float>(std::round(userValueOf(row, row.runtimeDefault) * 100.0) / 100.0);
 }
 
 } // namespace trv::lv2

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace trv::lv2 {
 
@@ -40,9 +41,11 @@ constexpr std::array<std::size_t, kControlInputCount> controlSlots() {
 // The parameter slot of each control input port.
 inline constexpr std::array<std::size_t, kControlInputCount> kControlSlots = detail::controlSlots();
 
-// A normalized value as the plug-ins store it: non-finite becomes 0, the rest is limited to
-// [0, 1].
-double storedNormalized(double value);
+// Whether two port values are the same float, bit for bit: a NaN the host keeps sending is no
+// change, while 0 after -0 is one.
+inline bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The control input port of a parameter ID; false for an ID without one (Preset, unknown).
 bool controlPortOf(std::uint32_t id, std::uint32_t& port);
@@ -53,9 +56,11 @@ bool controlPortOf(std::uint32_t id, std::uint32_t& port);
 // effect starts with exactly (the defaults of Gain and Body are detents that no float reaches).
 // Non-finite values give 0, like any value the VST3 plug-in stores.
 double normalizedOf(std::uint32_t port, float value);
-// The port value that shows a normalized value: the inverse of normalizedOf, to float precision.
+// The port value that shows a normalized value: the inverse of normalizedOf, to float precision;
+// the value the effect starts with shows as the port's default.
 float portValueOf(std::uint32_t port, double normalized);
-// The port's default: the value the effect starts with, in the port's units.
+// The port's default: the value the effect starts with as a user reads it, to the hundredth
+// (27 dB for Gain, -1.75 dB for Body).
 float defaultPortValue(std::uint32_t port);
 
 } // namespace trv::lv2

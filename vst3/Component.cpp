@@ -1,7 +1,10 @@
 #include "Component.h"
 
 #include "LegacyRangeParameter.h"
-#include "trv/editor/Editor.h"
+#include "PlugView.h"
+
+#include "ParameterDispatch.h"
+#include "ParameterValue.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -58,8 +61,8 @@ tresult PLUGIN_API Component::initialize(FUnknown* context) {
     addAudioInput(u"Main Input", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
     addAudioOutput(u"Output", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
     addParameters();
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        if (Vst::Parameter* parameter = parameters.getParameter(kSlotIds[slot]))
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
+        if (Vst::Parameter* parameter = parameters.getParameter(kParameterIds[slot]))
             parameter->setNormalized(kRuntimeDefaults.load(slot));
     }
     processorValues.assign(kRuntimeDefaults);
@@ -143,17 +146,7 @@ void Component::applyParameter(uint32 id, double value) {
     value = clampStored(value);
     processorValues.store(*slot, value);
     controllerValues.store(*slot, value);
-    forwardToProcessor(id, value);
-}
-
-void Component::forwardToProcessor(uint32 id, double value) {
-    if (id == kPresetId)
-        return;
-    if (id == kBypassId) {
-        processor.setBypass(value >= 0.5);
-        return;
-    }
-    processor.setParameter(static_cast<trv::Parameter>(id), value);
+    forwardToProcessor(processor, id, value);
 }
 
 // controllerValues are left alone: readState stored the same values there already, and a newer
@@ -162,20 +155,17 @@ void Component::applyRestoredState() {
     RuntimeValues values{};
     if (!restoredState.take(values))
         return;
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
         const double value = values.load(slot);
         processorValues.store(slot, value);
-        forwardToProcessor(kSlotIds[slot], value);
+        forwardToProcessor(processor, kParameterIds[slot], value);
     }
 }
 
 void Component::applyAllParameters(bool includeModuleOn) {
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        const uint32 id = kSlotIds[slot];
-        if (id == static_cast<uint32>(trv::Parameter::moduleOn) && !includeModuleOn)
-            continue;
-        applyParameter(id, processorValues.load(slot));
-    }
+    forEachSlotToApply(includeModuleOn, [&](std::size_t slot) {
+        applyParameter(kParameterIds[slot], processorValues.load(slot));
+    });
 }
 
 void Component::latchFinalParameterPoints(IParameterChanges* changes) {

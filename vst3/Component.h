@@ -6,7 +6,6 @@
 
 #include "Processor.h"
 #include "public.sdk/source/vst/vstsinglecomponenteffect.h"
-#include "trv/editor/EditorHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +23,7 @@ namespace trv::vst3 {
 // start of the next process() call, before that block's parameter changes, or in
 // setupProcessing() when that comes first. The audio thread therefore never meets a lock or a
 // half-written state, and the processor is only ever touched by one thread at a time.
-class Component : public Steinberg::Vst::SingleComponentEffect, public EditorHost {
+class Component : public Steinberg::Vst::SingleComponentEffect {
 public:
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
@@ -48,10 +47,6 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override { return 0; }
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
-    // FUnknown, for both the SDK's interfaces and the editor's
-    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
-
     // IEditController
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
@@ -73,15 +68,7 @@ public:
 
     // The last published meter reading, for the editor on the main thread: up to three attempts
     // to copy it between two writes; nothing when every attempt overlapped a write.
-    std::optional<MeterReading> readMeter() const override;
-
-    // EditorHost: the edit gestures go to the host through the component handler.
-    tresult beginEdit(ParamID id) override { return SingleComponentEffect::beginEdit(id); }
-    tresult performEdit(ParamID id, ParamValue value) override {
-        return SingleComponentEffect::performEdit(id, value);
-    }
-    tresult endEdit(ParamID id) override { return SingleComponentEffect::endEdit(id); }
-    Steinberg::FUnknown* editorHostContext() const override { return getHostContext(); }
+    std::optional<MeterReading> readMeter() const;
 
     // Stores a clamped value in both value copies and forwards it to the processor.
     void applyParameter(Steinberg::uint32 id, double value);
@@ -98,8 +85,6 @@ private:
     friend struct ComponentTestAccess; // tests look at the processor and the hand-off counter
 
     void addParameters();
-    // Sends one clamped value to the processor: setBypass, setParameter, or nothing for Preset.
-    void forwardToProcessor(Steinberg::uint32 id, double value);
     // Gives a state posted by readState to processorValues and the processor, Module On included.
     void applyRestoredState();
     // The meter reading of the block just processed, published through meterSequence.

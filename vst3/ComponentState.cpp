@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32 kStateMagic = 0x54525658; // "TRVX" read as a big-endian number
 constexpr int32 kStateVersion = 1;
-constexpr int32 kStateCount = static_cast<int32>(kSlotCount);
+constexpr int32 kStateCount = static_cast<int32>(kParameterCount);
 
 bool isStorableValue(double value) {
     return std::isfinite(value) && value >= 0.0 && value <= 1.0;
@@ -50,8 +50,9 @@ tresult Component::writeState(IBStream* stream) const {
     IBStreamer out(stream, kLittleEndian);
     bool written = out.writeInt32u(kStateMagic) && out.writeInt32(kStateVersion) &&
                    out.writeInt32(kStateCount);
-    for (std::size_t slot = 0; written && slot < kSlotCount; ++slot)
-        written = out.writeInt32u(kSlotIds[slot]) && out.writeDouble(controllerValues.load(slot));
+    for (std::size_t slot = 0; written && slot < kParameterCount; ++slot)
+        written =
+            out.writeInt32u(kParameterIds[slot]) && out.writeDouble(controllerValues.load(slot));
     return written ? kResultOk : kResultFalse;
 }
 
@@ -67,7 +68,7 @@ tresult Component::readState(IBStream* stream) {
         return kResultFalse;
 
     RuntimeValues staged = kRuntimeDefaults;
-    bool seen[kSlotCount] = {};
+    bool seen[kParameterCount] = {};
     for (int32 entry = 0; entry < count; ++entry) {
         uint32 id = 0;
         double value = 0.0;
@@ -81,10 +82,10 @@ tresult Component::readState(IBStream* stream) {
     }
     // Ten entries without a repeat name every slot once; bytes after them are never read.
 
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
         const double value = staged.load(slot);
         controllerValues.store(slot, value);
-        Vst::EditController::setParamNormalized(kSlotIds[slot], value);
+        Vst::EditController::setParamNormalized(kParameterIds[slot], value);
     }
     restoredState.post(staged);
     return kResultOk;

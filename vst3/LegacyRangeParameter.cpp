@@ -1,9 +1,8 @@
 #include "LegacyRangeParameter.h"
 
-#include "RuntimeValues.h"
-
+#include "MeterMode.h"
 #include "ParameterDisplay.h"
-#include "Processor.h"
+#include "ParameterValue.h"
 #include "pluginterfaces/base/ustring.h"
 
 #include <cstdio>
@@ -48,7 +47,7 @@ bool scanNumber(const TChar* text, double& value) {
 } // namespace
 
 void LegacyRangeParameter::toString(ParamValue normalized, String128 out) const {
-    const double x = clampStored(normalized);
+    const double x = trv::clampStored(normalized);
     char text[kAsciiSize] = {};
     switch (displayKind) {
     case DisplayKind::curvedGainDb:
@@ -88,9 +87,7 @@ bool LegacyRangeParameter::fromString(const TChar* text, ParamValue& normalized)
     if (!scanNumber(text, number))
         return false;
     // Gain reads along its display curve, so that a displayed text typed back gives its value.
-    normalized = clampStored(displayKind == DisplayKind::curvedGainDb
-                                 ? trv::Processor::gainNormalized(number)
-                                 : toNormalized(number));
+    normalized = trv::normalizedOfUserValue({displayKind, getMin(), getMax()}, number);
     return true;
 }
 

@@ -19,8 +19,6 @@ constexpr float kWidth = 334;
 constexpr float kHeight = 182;
 constexpr float kPivotX = 167;
 constexpr float kPivotY = 172;
-constexpr double kLeftEnd = 210;
-constexpr double kRightEnd = 330;
 const RectF kArcBounds(39, 44, 256, 256); // radius 128 around the pivot
 
 } // namespace
@@ -53,7 +51,8 @@ void drawArcVUFace(Graphics& g, const RectF& rect) {
         // Cyan over the left half of the scale, amber 20 degrees right of the top, magenta
         // the last 40.
         const Pen low(cyan, 3.5f), mid(amber, 3.5f), high(magenta, 3.5f);
-        g.DrawArc(&low, kArcBounds.X, kArcBounds.Y, kArcBounds.Width, kArcBounds.Height, 210, 60);
+        g.DrawArc(&low, kArcBounds.X, kArcBounds.Y, kArcBounds.Width, kArcBounds.Height,
+                  static_cast<float>(kArcVULeftAngle), 60);
         g.DrawArc(&mid, kArcBounds.X, kArcBounds.Y, kArcBounds.Width, kArcBounds.Height, 270, 20);
         g.DrawArc(&high, kArcBounds.X, kArcBounds.Y, kArcBounds.Width, kArcBounds.Height, 290, 40);
     }
@@ -69,7 +68,8 @@ void drawArcVUScale(Graphics& g, const RectF& rect, const ArcVUMark* marks, std:
         const Color labelColour(255, 190, 202, 207);
         for (std::size_t i = 0; i < count; ++i) {
             const ArcVUMark& mark = marks[i];
-            if (!std::isfinite(mark.angle) || mark.angle < kLeftEnd || mark.angle > kRightEnd)
+            if (!std::isfinite(mark.angle) || mark.angle < kArcVULeftAngle ||
+                mark.angle > kArcVURightAngle)
                 continue;
             const double c = std::cos(radians(mark.angle));
             const double s = std::sin(radians(mark.angle));
@@ -93,7 +93,8 @@ void drawArcVUScale(Graphics& g, const RectF& rect, const ArcVUMark* marks, std:
 void drawArcVUNeedle(Graphics& g, const RectF& rect, double angle) {
     const GraphicsState state = g.Save();
     if (detail::arcVUTransform(g, rect)) {
-        const double a = std::isfinite(angle) ? std::clamp(angle, kLeftEnd, kRightEnd) : 270.0;
+        const double a =
+            std::isfinite(angle) ? std::clamp(angle, kArcVULeftAngle, kArcVURightAngle) : 270.0;
         const RoundPen needle(Color(255, 242, 245, 244), 1.8f);
         g.DrawLine(&needle, kPivotX, kPivotY,
                    static_cast<float>(kPivotX + 142 * std::cos(radians(a))),

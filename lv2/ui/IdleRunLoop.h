@@ -1,8 +1,6 @@
 #pragma once
 
-#include "base/source/fobject.h"
-#include "pluginterfaces/base/smartpointer.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "zel/platform/RunLoop.h"
 
 #include <chrono>
 #include <vector>
@@ -13,40 +11,30 @@ namespace trv::lv2 {
 // service it, without waiting. Each service calls the handlers whose descriptor is readable at
 // that moment and the timers that are due; a timer that fell behind fires once and is due again
 // one interval later. A handler unregistered during a service is not called after that.
-class IdleRunLoop final : public Steinberg::FObject, public Steinberg::Linux::IRunLoop {
+class IdleRunLoop final : public zel::platform::RunLoop {
 public:
-    using tresult = Steinberg::tresult;
-
-    tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
-                                            Steinberg::Linux::FileDescriptor fd) override;
-    tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
-    tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                     Steinberg::Linux::TimerInterval milliseconds) override;
-    tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+    bool registerFileDescriptor(zel::platform::FileDescriptorHandler* handler, int fd) override;
+    bool unregisterFileDescriptor(zel::platform::FileDescriptorHandler* handler) override;
+    bool registerTimer(zel::platform::TimerHandler* handler, std::uint64_t milliseconds) override;
+    bool unregisterTimer(zel::platform::TimerHandler* handler) override;
 
     void service();
     // Handlers and timers registered and not unregistered.
     std::size_t registeredCount() const { return events_.size() + timers_.size(); }
 
-    OBJ_METHODS(IdleRunLoop, FObject)
-    DEFINE_INTERFACES
-    DEF_INTERFACE(Steinberg::Linux::IRunLoop)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
 private:
     using Clock = std::chrono::steady_clock;
     struct Event {
-        Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
+        zel::platform::FileDescriptorHandler* handler;
         int fd;
     };
     struct Timer {
-        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
+        zel::platform::TimerHandler* handler;
         Clock::duration interval;
         Clock::time_point due;
     };
-    bool registered(Steinberg::Linux::IEventHandler* handler) const;
-    Timer* timerOf(Steinberg::Linux::ITimerHandler* handler);
+    bool registered(const zel::platform::FileDescriptorHandler* handler) const;
+    Timer* timerOf(const zel::platform::TimerHandler* handler);
 
     std::vector<Event> events_;
     std::vector<Timer> timers_;

@@ -1,61 +1,30 @@
 #include "Ui.h"
 
-#include "ResizeFrame.h"
-
-#include "trv/editor/Editor.h"
-#include "trv/editor/EditorWindow.h"
+#include "ParameterValue.h"
 
 #include <cstring>
 
 namespace trv::lv2 {
 
-using namespace Steinberg;
-
-namespace {
-
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-} // namespace
-
-Ui::Ui(const Host& host) : host_(host), loop_(owned(new IdleRunLoop())) {
-    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
-        values_[slot] = kParameterTable[slot].runtimeDefault;
+Ui::Ui(const Host& host) : host_(host) {
     for (std::uint32_t port = 0; port < kControlInputCount; ++port)
         portValues_[port] = defaultPortValue(port);
-    frame_ = owned(new ResizeFrame(host.resize));
 }
 
 std::unique_ptr<Ui> Ui::open(const Host& host, std::uint32_t parent) {
     if (!host.write || parent == 0)
         return nullptr;
     std::unique_ptr<Ui> ui(new Ui(host));
-    ui->view_ = owned(trv::vst3::createEditor(ui.get()));
-    IPlugView* view = ui->view_.get();
-    if (!view || view->setFrame(ui->frame_) != kResultOk ||
-        view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
-                       kPlatformTypeX11EmbedWindowID) != kResultOk)
+    if (ui->editor_.attached(parent, &ui->loop_) != trv::editor::Result::ok)
         return nullptr;
-    trv::vst3::IEditorWindow* shown = nullptr;
-    if (view->queryInterface(trv::vst3::IEditorWindow_iid, reinterpret_cast<void**>(&shown)) ==
-            kResultOk &&
-        shown) {
-        ui->window_ = shown->x11Window();
-        shown->release();
-    }
-    ViewRect size{};
-    if (host.resize && view->getSize(&size) == kResultOk)
-        host.resize->ui_resize(host.resize->handle, size.getWidth(), size.getHeight());
+    const trv::editor::Rect size = ui->editor_.size();
+    if (host.resize)
+        host.resize->ui_resize(host.resize->handle, size.width(), size.height());
     return ui;
 }
 
 Ui::~Ui() {
-    if (view_) {
-        view_->removed();
-        view_->setFrame(nullptr);
-        view_ = nullptr;
-    }
+    editor_.removed();
 }
 
 void Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data) {
@@ -67,7 +36,7 @@ void Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
         if (sameBits(value, portValues_[port]))
             return;
         portValues_[port] = value;
-        values_[kControlSlots[port]] = normalizedOf(port, value);
+        values_.slots[kControlSlots[port]] = normalizedOf(port, value);
     } else if (port == kMeterPort) {
         meter_.valueDb = value;
         meter_.timeMs = meterClockMs();
@@ -77,44 +46,29 @@ void Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
     }
 }
 
-Ui::ParamValue PLUGIN_API Ui::getParamNormalized(ParamID id) {
+double Ui::getParamNormalized(std::uint32_t id) {
     const std::optional<std::size_t> slot = slotOf(id);
-    return slot ? values_[*slot] : 0.0;
+    return slot ? values_.slots[*slot] : 0.0;
 }
 
-tresult PLUGIN_API Ui::setParamNormalized(ParamID id, ParamValue value) {
-    const std::optional<std::size_t> slot = slotOf(id);
-    if (!slot)
-        return kInvalidArgument;
-    values_[*slot] = storedNormalized(value);
-    return kResultOk;
+void Ui::setParamNormalized(std::uint32_t id, double value) {
+    if (const std::optional<std::size_t> slot = slotOf(id))
+        values_.slots[*slot] = clampStored(value);
 }
 
-tresult Ui::touch(ParamID id, bool grabbed) {
+void Ui::touch(std::uint32_t id, bool grabbed) {
     std::uint32_t port = 0;
-    if (!controlPortOf(id, port))
-        return kInvalidArgument;
-    if (host_.touch)
+    if (controlPortOf(id, port) && host_.touch)
         host_.touch->touch(host_.touch->handle, port, grabbed);
-    return kResultOk;
 }
 
-tresult Ui::beginEdit(ParamID id) {
-    return touch(id, true);
-}
-
-tresult Ui::endEdit(ParamID id) {
-    return touch(id, false);
-}
-
-tresult Ui::performEdit(ParamID id, ParamValue valueNormalized) {
+void Ui::performEdit(std::uint32_t id, double valueNormalized) {
     std::uint32_t port = 0;
     if (!controlPortOf(id, port))
-        return kInvalidArgument;
+        return;
     const float value = portValueOf(port, valueNormalized);
     portValues_[port] = value;
     host_.write(host_.controller, port, sizeof value, 0, &value);
-    return kResultOk;
 }
 
 std::optional<MeterReading> Ui::readMeter() const {
@@ -124,6 +78,11 @@ std::optional<MeterReading> Ui::readMeter() const {
     if (held.timeMs != 0)
         held.timeMs = meterClockMs();
     return held;
+}
+
+bool Ui::resizeView(trv::editor::Rect& rect) {
+    return !host_.resize ||
+           host_.resize->ui_resize(host_.resize->handle, rect.width(), rect.height()) == 0;
 }
 
 } // namespace trv::lv2

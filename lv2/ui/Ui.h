@@ -5,13 +5,13 @@
 #include "Ports.h"
 
 #include "MeterReading.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "RuntimeValues.h"
+#include "trv/editor/Editor.h"
 #include "trv/editor/EditorHost.h"
 
 #include <lv2/ui/ui.h>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -22,7 +22,7 @@ namespace trv::lv2 {
 // write function in the port's units. Values and the meter reading come back from the host as
 // port events; the last reading holds until another arrives. Everything happens on the host's
 // UI thread.
-class Ui final : public trv::vst3::EditorHost {
+class Ui final : private trv::editor::EditorHost {
 public:
     struct Host {
         LV2UI_Write_Function write = nullptr;
@@ -38,38 +38,31 @@ public:
     Ui& operator=(const Ui&) = delete;
 
     // The editor's window: the UI's widget.
-    std::uint32_t window() const { return window_; }
+    std::uint32_t window() const { return editor_.x11Window(); }
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data);
-    void idle() { loop_->service(); }
-
-    ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
-    Steinberg::tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    Steinberg::tresult beginEdit(ParamID id) override;
-    Steinberg::tresult performEdit(ParamID id, ParamValue valueNormalized) override;
-    Steinberg::tresult endEdit(ParamID id) override;
-    std::optional<MeterReading> readMeter() const override;
-    Steinberg::FUnknown* editorHostContext() const override {
-        return static_cast<Steinberg::Linux::IRunLoop*>(loop_.get());
-    }
-    // The editor's reference; the UI itself lives until cleanup.
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references_; }
-    Steinberg::uint32 PLUGIN_API release() override { return --references_; }
+    void idle() { loop_.service(); }
 
 private:
     explicit Ui(const Host& host);
-    Steinberg::tresult touch(ParamID id, bool grabbed);
+
+    double getParamNormalized(std::uint32_t id) override;
+    void setParamNormalized(std::uint32_t id, double value) override;
+    void beginEdit(std::uint32_t id) override { touch(id, true); }
+    void performEdit(std::uint32_t id, double valueNormalized) override;
+    void endEdit(std::uint32_t id) override { touch(id, false); }
+    std::optional<MeterReading> readMeter() const override;
+    // A size the editor asks for goes to the host's ui:resize where it offers one.
+    bool resizeView(trv::editor::Rect& rect) override;
+    void touch(std::uint32_t id, bool grabbed);
 
     Host host_;
-    Steinberg::IPtr<IdleRunLoop> loop_;
-    Steinberg::IPtr<Steinberg::IPlugFrame> frame_;
-    Steinberg::IPtr<Steinberg::IPlugView> view_;
-    std::uint32_t window_ = 0;
-    std::array<double, kParameterCount> values_{};
+    IdleRunLoop loop_;
+    RuntimeValues values_ = kRuntimeDefaults;
     // The port values last written or received: an echo of the UI's own write keeps the exact
     // value the editor set.
     std::array<float, kControlInputCount> portValues_{};
     MeterReading meter_;
-    std::atomic<Steinberg::uint32> references_{0};
+    trv::editor::Editor editor_{*this}; // last: it leaves the loop before the loop goes
 };
 
 } // namespace trv::lv2

@@ -1,7 +1,7 @@
 // One full paint of the editor, as its 40 ms timer asks for it, at the opening scale (0.75)
 // and at a HiDPI host's (content scale 2, drawn at 1.5).
 #include "ComponentDriver.h"
-#include "trv/editor/EditorHeadless.h"
+#include "trv/vst3/EditorHeadless.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "zel/native_bridge/ViewServiceAccess.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ComponentDriver.h"
-#include "trv/editor/EditorHeadless.h"
 #include "RecordingHandler.h"
+#include "trv/vst3/EditorHeadless.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"

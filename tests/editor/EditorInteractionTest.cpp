@@ -36,7 +36,7 @@ TEST_F(EditorInteraction, UnlockedDragsMoveByTheDistanceAndShiftMakesThemFine) {
 }
 
 TEST_F(EditorInteraction, LockedDragsSnapAndAccumulateSlowMovements) {
-    EXPECT_EQ(value(0), kRuntimeDefaults.gain);
+    EXPECT_EQ(value(0), kRuntimeDefaults[trv::Parameter::gain]);
     press(kGainX, kGainY);
     moveTo(kGainX, kGainY - 1);
     EXPECT_DOUBLE_EQ(value(0), 0.8);
@@ -57,7 +57,7 @@ TEST_F(EditorInteraction, LockedDragsSnapAndAccumulateSlowMovements) {
 TEST_F(EditorInteraction, LockedWheelStepsByNotchesFromTheGrid) {
     wheel(kGainX, kGainY, 1, false); // one notch up from the default
     EXPECT_DOUBLE_EQ(value(0), 0.9);
-    component()->setParamNormalized(0, kRuntimeDefaults.gain);
+    component()->setParamNormalized(0, kRuntimeDefaults[trv::Parameter::gain]);
     wheel(kGainX, kGainY, -1, false);
     EXPECT_DOUBLE_EQ(value(0), 0.7);
 
@@ -117,7 +117,7 @@ TEST_F(EditorInteraction, DoubleClicksAndControlClicksReset) {
     release(kGainX, kGainY);
     press(kGainX, kGainY, 0, 2);
     release(kGainX, kGainY);
-    EXPECT_EQ(value(0), kRuntimeDefaults.gain);
+    EXPECT_EQ(value(0), kRuntimeDefaults[trv::Parameter::gain]);
     EXPECT_EQ(handler->log(), (Log{"begin 0", "end 0", "begin 0", "perform 0", "end 0"}));
 
     component()->setParamNormalized(5, 0.3);

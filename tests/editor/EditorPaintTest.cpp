@@ -10,17 +10,21 @@ using namespace Steinberg;
 namespace trv::vst3::test {
 namespace {
 
+using trv::editor::needleAngle;
+using trv::editor::readingIsCurrent;
+using trv::editor::valueText;
+
 TEST(ValueTextTest, DefaultsReadAsThePanelShowsThem) {
     const struct {
         Vst::ParamID id;
         double value;
         const wchar_t* text;
     } cases[] = {
-        {2, kRuntimeDefaults.slay, L"100%"},
-        {0, kRuntimeDefaults.gain, L"27.0 dB"},
-        {6, kRuntimeDefaults.inputGain, L"0.0 dB"},
-        {5, kRuntimeDefaults.mix, L"100%"},
-        {1, kRuntimeDefaults.body, L"-1.7 dB"},
+        {2, kRuntimeDefaults[trv::Parameter::slay], L"100%"},
+        {0, kRuntimeDefaults[trv::Parameter::gain], L"27.0 dB"},
+        {6, kRuntimeDefaults[trv::Parameter::inputGain], L"0.0 dB"},
+        {5, kRuntimeDefaults[trv::Parameter::mix], L"100%"},
+        {1, kRuntimeDefaults[trv::Parameter::body], L"-1.7 dB"},
         {5, 0.995, L"100%"},
         {2, 0.004, L"0%"},
         {6, 0.0, L"-96.0 dB"},
@@ -139,7 +143,7 @@ TEST_F(EditorPaint, TheBodyThumbSitsOnTheTrackAtItsValue) {
     repaint();
     EXPECT_TRUE(thumbAt(260));
     EXPECT_FALSE(thumbAt(310));
-    component()->setParamNormalized(1, kRuntimeDefaults.body);
+    component()->setParamNormalized(1, kRuntimeDefaults[trv::Parameter::body]);
     repaint();
     EXPECT_TRUE(thumbAt(296.25f + 12.5f)); // left edge at about 296.25
     EXPECT_FALSE(thumbAt(260));

@@ -5,7 +5,7 @@
 #include "X11Host.h"
 
 #include "Screenshot.h"
-#include "trv/editor/EditorWindow.h"
+#include "trv/vst3/EditorWindow.h"
 
 #include <algorithm>
 

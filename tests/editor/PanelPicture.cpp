@@ -2,7 +2,7 @@
 
 #include "ComponentDriver.h"
 #include "ComponentTestAccess.h"
-#include "trv/editor/EditorHeadless.h"
+#include "trv/vst3/EditorHeadless.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "zel/native_bridge/ViewServiceAccess.h"

@@ -42,7 +42,7 @@ bool sameBits(double a, double b) {
 const Bytes& baselineRecord() {
     static const Bytes record = [] {
         auto entries = slotEntries(kRuntimeDefaults);
-        for (std::size_t slot = 0; slot < kSlotCount; ++slot)
+        for (std::size_t slot = 0; slot < kParameterCount; ++slot)
             entries[slot].value = (slot * 7 % 10) / 9.0;
         return stateRecord(entries);
     }();
@@ -63,7 +63,7 @@ void checkStateRecord(Component& component, const Bytes& bytes) {
     }
     require(after.state == stateRecord(slotEntries(*expected)),
             "a taken record is written back byte for byte, in slot order");
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
         const double value = expected->load(slot);
         require(sameBits(after.reported[slot], value), "a taken value is reported");
         // The SDK's parameter object keeps its 0.0 when given -0.0, which compares equal.
@@ -124,8 +124,8 @@ void checkText(Component& component, const Bytes& bytes) {
     if (bytes.size() >= sizeof(double)) {
         double value = 0.0;
         std::memcpy(&value, bytes.data(), sizeof value);
-        for (std::size_t slot = 0; slot < kSlotCount; ++slot)
-            checkDisplay(component, kSlotIds[slot], value);
+        for (std::size_t slot = 0; slot < kParameterCount; ++slot)
+            checkDisplay(component, kParameterIds[slot], value);
     }
 }
 

@@ -132,6 +132,36 @@ TEST(Lv2Ports, ValuesAreReadAsTheVst3PluginReadsTypedText) {
     EXPECT_EQ(defaultPortValue(portOf(Parameter::bypass)), 1.0f);
 }
 
+// Generic host controls show every default as a user reads it, and a port left at its default
+// still starts the effect exactly where the VST3 plug-in starts; the editor's reset writes it.
+TEST(Lv2Ports, DefaultsReadAsAUserReadsThemAndStartWhereTheVst3PluginStarts) {
+    LilvBundle bundle{ZTV_TEST_LV2_BUNDLE};
+    const LilvPlugin* plugin = bundle.plugin(kStereoUri);
+    ASSERT_TRUE(plugin);
+    const struct {
+        Parameter parameter;
+        float shown;
+    } cases[] = {
+        {Parameter::bypass, 1.0f}, {Parameter::gain, 27.0f},     {Parameter::body, -1.75f},
+        {Parameter::slay, 100.0f}, {Parameter::loFi, 0.0f},      {Parameter::moduleOn, 1.0f},
+        {Parameter::mix, 100.0f},  {Parameter::inputGain, 0.0f}, {Parameter::meterMode, 1.0f},
+    };
+    ASSERT_EQ(std::size(cases), kControlInputCount);
+    std::vector<float> described(lilv_plugin_get_num_ports(plugin));
+    lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, described.data());
+    for (const auto& c : cases) {
+        const std::uint32_t port = portOf(c.parameter);
+        SCOPED_TRACE(port);
+        EXPECT_EQ(described[port], c.shown);
+        EXPECT_EQ(defaultPortValue(port), c.shown);
+        const double start = kRuntimeDefaults.load(*slotOf(idOf(c.parameter)));
+        EXPECT_EQ(normalizedOf(port, c.shown), start);
+        EXPECT_EQ(portValueOf(port, start), c.shown);
+    }
+    // Next to the default, a value is read as any other: 27.01 dB is not the start.
+    EXPECT_NE(normalizedOf(portOf(Parameter::gain), 27.01f), kRuntimeDefaults[Parameter::gain]);
+}
+
 class Lv2Plugin : public ::testing::TestWithParam<int> {
 protected:
     const LilvPlugin* plugin() const {

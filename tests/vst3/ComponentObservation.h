@@ -38,23 +38,23 @@ inline std::vector<double> processorRecord(const Component& component) {
 
 // The record a processor holds once it was given `values`.
 inline std::vector<double> processorRecordFor(const RuntimeValues& v) {
-    return {v.bypass >= 0.5 ? 1.0 : 0.0,
-            v.gain,
-            v.body,
-            v.slay,
-            v.loFi,
-            v.moduleOn,
-            v.mix,
-            v.inputGain,
-            v.meterMode};
+    return {v[trv::Parameter::bypass] >= 0.5 ? 1.0 : 0.0,
+            v[trv::Parameter::gain],
+            v[trv::Parameter::body],
+            v[trv::Parameter::slay],
+            v[trv::Parameter::loFi],
+            v[trv::Parameter::moduleOn],
+            v[trv::Parameter::mix],
+            v[trv::Parameter::inputGain],
+            v[trv::Parameter::meterMode]};
 }
 
 // What a component shows now.
 inline Observed observe(Component& component) {
     Observed seen;
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        seen.reported.push_back(component.getParamNormalized(kSlotIds[slot]));
-        seen.objects.push_back(component.getParameterObject(kSlotIds[slot])->getNormalized());
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
+        seen.reported.push_back(component.getParamNormalized(kParameterIds[slot]));
+        seen.objects.push_back(component.getParameterObject(kParameterIds[slot])->getNormalized());
         seen.applied.push_back(ComponentTestAccess::processorValue(component, slot));
     }
     seen.state = savedState(component);

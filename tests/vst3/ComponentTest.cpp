@@ -172,7 +172,7 @@ TEST(Component, SetParamNormalizedStoresTheClampedValueForKnownIds) {
 TEST(Component, BeforeInitializeSettingAValueIsRefusedAndChangesNothing) {
     IPtr<Component> component = owned(new Component());
     EXPECT_EQ(component->setParamNormalized(5, 0.3), kResultFalse);
-    EXPECT_EQ(component->getParamNormalized(5), kRuntimeDefaults.mix);
+    EXPECT_EQ(component->getParamNormalized(5), kRuntimeDefaults[trv::Parameter::mix]);
 }
 
 } // namespace

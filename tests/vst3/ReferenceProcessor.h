@@ -23,9 +23,9 @@ inline void applyTo(trv::Processor& processor, std::uint32_t id, double value) {
 inline trv::Processor referenceProcessor(double sampleRate) {
     trv::Processor processor(44100.0);
     auto applyDefaults = [&] {
-        for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-            if (kSlotIds[slot] != static_cast<std::uint32_t>(trv::Parameter::moduleOn))
-                applyTo(processor, kSlotIds[slot], kRuntimeDefaults.load(slot));
+        for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
+            if (kParameterIds[slot] != static_cast<std::uint32_t>(trv::Parameter::moduleOn))
+                applyTo(processor, kParameterIds[slot], kRuntimeDefaults.load(slot));
         }
     };
     applyDefaults();

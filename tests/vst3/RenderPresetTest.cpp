@@ -76,14 +76,14 @@ std::string asString(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-Bytes recordOf(const vst3::RuntimeValues& values) {
+Bytes recordOf(const RuntimeValues& values) {
     return vst3::test::stateRecord(vst3::test::slotEntries(values));
 }
 
-trv::Processor referenceWith(const vst3::RuntimeValues& values) {
+trv::Processor referenceWith(const RuntimeValues& values) {
     trv::Processor reference = vst3::test::referenceProcessor(44100.0);
-    for (std::size_t slot = 0; slot < vst3::kSlotCount; ++slot)
-        vst3::test::applyTo(reference, vst3::kSlotIds[slot], values.load(slot));
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
+        vst3::test::applyTo(reference, kParameterIds[slot], values.load(slot));
     return reference;
 }
 
@@ -96,9 +96,9 @@ TEST_F(RenderTool, PresetsRoundTripInTheFormatHostsRead) {
         runTool(quoted(input) + " --set Mix=0.25 --set LoFi=on -o " + quoted(dir / "first.wav") +
                 " --state-out " + quoted(dir / "song.vstpreset"));
     ASSERT_EQ(save.exitCode, 0) << save.output;
-    vst3::RuntimeValues expected = vst3::kRuntimeDefaults;
-    expected.mix = 0.25;
-    expected.loFi = 1.0;
+    RuntimeValues expected = kRuntimeDefaults;
+    expected[trv::Parameter::mix] = 0.25;
+    expected[trv::Parameter::loFi] = 1.0;
     const std::string saved = contentOf(dir / "song.vstpreset");
     const SdkReading reading = readWithSdk(saved);
     EXPECT_EQ(reading.classId, classIdInHeader());
@@ -119,10 +119,10 @@ TEST_F(RenderTool, PresetsRoundTripInTheFormatHostsRead) {
 // --state-in. A controller chunk is not handed to a single-object effect a second time.
 TEST_F(RenderTool, PresetsWrittenByTheSdkAreShownAndRendered) {
     const fs::path input = writeInput("mono.wav", 1);
-    vst3::RuntimeValues values = vst3::kRuntimeDefaults;
-    values.mix = 0.375;
-    values.loFi = 1.0;
-    values.gain = 0.75;
+    RuntimeValues values = kRuntimeDefaults;
+    values[trv::Parameter::mix] = 0.375;
+    values[trv::Parameter::loFi] = 1.0;
+    values[trv::Parameter::gain] = 0.75;
     const std::optional<Bytes> controllers[] = {std::nullopt, Bytes{'n', 'o', 't', ' ', 'a'}};
     for (const auto& controller : controllers) {
         SCOPED_TRACE(controller ? "with a controller chunk" : "component chunk only");
@@ -152,7 +152,7 @@ TEST_F(RenderTool, PresetsWrittenByTheSdkAreShownAndRendered) {
 // was.
 TEST_F(RenderTool, RefusedPresetsChangeNothing) {
     const fs::path input = writeInput("stereo.wav", 2);
-    const Bytes record = recordOf(vst3::kRuntimeDefaults);
+    const Bytes record = recordOf(kRuntimeDefaults);
     const std::string good = sdkPreset(kClassId, record);
     std::string noComponent;
     {

@@ -340,9 +340,9 @@ TEST_F(RenderTool, ListParamsShowsValuesAfterStateAndSettings) {
               std::string::npos)
         << plain.output;
 
-    vst3::RuntimeValues values = vst3::kRuntimeDefaults;
-    values.mix = 0.375;
-    values.loFi = 1.0;
+    RuntimeValues values = kRuntimeDefaults;
+    values[trv::Parameter::mix] = 0.375;
+    values[trv::Parameter::loFi] = 1.0;
     const fs::path state = dir / "state.bin";
     const auto record = vst3::test::stateRecord(vst3::test::slotEntries(values));
     std::string error;
@@ -367,9 +367,9 @@ TEST_F(RenderTool, StatesAreSavedAfterAndRestoredBeforeRendering) {
     const RunResult save = runTool(quoted(input) + " --set Mix=0.25 --set LoFi=on -o " +
                                    quoted(dir / "first.wav") + " --state-out " + quoted(state));
     ASSERT_EQ(save.exitCode, 0) << save.output;
-    vst3::RuntimeValues expected = vst3::kRuntimeDefaults;
-    expected.mix = 0.25;
-    expected.loFi = 1.0;
+    RuntimeValues expected = kRuntimeDefaults;
+    expected[trv::Parameter::mix] = 0.25;
+    expected[trv::Parameter::loFi] = 1.0;
     std::vector<char> saved;
     std::string error;
     ASSERT_TRUE(readStateFile(state.string(), saved, error)) << error;
@@ -380,8 +380,8 @@ TEST_F(RenderTool, StatesAreSavedAfterAndRestoredBeforeRendering) {
                                       quoted(dir / "second.wav") + " --state-in " + quoted(state));
     ASSERT_EQ(restore.exitCode, 0) << restore.output;
     trv::Processor reference = vst3::test::referenceProcessor(44100.0);
-    for (std::size_t slot = 0; slot < vst3::kSlotCount; ++slot)
-        vst3::test::applyTo(reference, vst3::kSlotIds[slot], expected.load(slot));
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
+        vst3::test::applyTo(reference, kParameterIds[slot], expected.load(slot));
     EXPECT_EQ(read(dir / "second.wav").channels,
               vst3::test::processReference(reference, read(input).channels));
 }

@@ -21,11 +21,11 @@ constexpr int kStates = 2000;
 // State k: Mix names it, every other slot is derived from it, Bypass and Module On alternate.
 RuntimeValues stateValues(int k) {
     RuntimeValues values{};
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot)
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
         values.store(slot, ((k * 37 + static_cast<int>(slot) * 11) % 97) / 96.0);
-    values.mix = k / double(kStates + 1);
-    values.bypass = k % 3 == 0 ? 0.75 : 0.25;
-    values.moduleOn = k % 2 == 0 ? 1.0 : 0.0;
+    values[trv::Parameter::mix] = k / double(kStates + 1);
+    values[trv::Parameter::bypass] = k % 3 == 0 ? 0.75 : 0.25;
+    values[trv::Parameter::moduleOn] = k % 2 == 0 ? 1.0 : 0.0;
     return values;
 }
 
@@ -34,10 +34,14 @@ int stateInProcessor(const Component& component) {
     const trv::Parameters& p = ComponentTestAccess::processor(component).parameters();
     const int k = static_cast<int>(std::lround(p.mix * (kStates + 1)));
     const RuntimeValues v = stateValues(k);
-    const bool whole = p.mix == v.mix && p.gain == v.gain && p.body == v.body && p.slay == v.slay &&
-                       p.loFi == v.loFi && p.moduleOn == v.moduleOn && p.inputGain == v.inputGain &&
-                       p.meterMode == v.meterMode && p.bypass == (v.bypass >= 0.5);
-    for (std::size_t slot = 0; whole && slot < kSlotCount; ++slot) {
+    const bool whole = p.mix == v[trv::Parameter::mix] && p.gain == v[trv::Parameter::gain] &&
+                       p.body == v[trv::Parameter::body] && p.slay == v[trv::Parameter::slay] &&
+                       p.loFi == v[trv::Parameter::loFi] &&
+                       p.moduleOn == v[trv::Parameter::moduleOn] &&
+                       p.inputGain == v[trv::Parameter::inputGain] &&
+                       p.meterMode == v[trv::Parameter::meterMode] &&
+                       p.bypass == (v[trv::Parameter::bypass] >= 0.5);
+    for (std::size_t slot = 0; whole && slot < kParameterCount; ++slot) {
         if (ComponentTestAccess::processorValue(component, slot) != v.load(slot))
             return -1;
     }

@@ -27,7 +27,7 @@ inline void appendLittleEndian(Bytes& bytes, std::uint64_t value, int size) {
 // A state record put together byte by byte, independently of the component's writer.
 inline Bytes stateRecord(const std::vector<StateEntry>& entries, std::uint32_t magic = 0x54525658,
                          std::uint32_t version = 1,
-                         std::uint32_t count = static_cast<std::uint32_t>(kSlotCount)) {
+                         std::uint32_t count = static_cast<std::uint32_t>(kParameterCount)) {
     Bytes bytes;
     appendLittleEndian(bytes, magic, 4);
     appendLittleEndian(bytes, version, 4);
@@ -44,15 +44,15 @@ inline Bytes stateRecord(const std::vector<StateEntry>& entries, std::uint32_t m
 // One entry per slot, in slot order.
 inline std::vector<StateEntry> slotEntries(const RuntimeValues& values) {
     std::vector<StateEntry> entries;
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot)
-        entries.push_back({kSlotIds[slot], values.load(slot)});
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
+        entries.push_back({kParameterIds[slot], values.load(slot)});
     return entries;
 }
 
 // What a reader of the record must make of `bytes`, modelled on the format alone: the values by
 // slot when the record is to be taken, nothing when it is to be refused.
 inline std::optional<RuntimeValues> acceptedValues(const Bytes& bytes) {
-    constexpr std::size_t kRecordSize = 12 + 12 * kSlotCount;
+    constexpr std::size_t kRecordSize = 12 + 12 * kParameterCount;
     if (bytes.size() < kRecordSize)
         return std::nullopt;
     auto field = [&](std::size_t at, int size) {
@@ -61,11 +61,11 @@ inline std::optional<RuntimeValues> acceptedValues(const Bytes& bytes) {
             value |= std::uint64_t(bytes[at + i]) << (8 * i);
         return value;
     };
-    if (field(0, 4) != 0x54525658 || field(4, 4) != 1 || field(8, 4) != kSlotCount)
+    if (field(0, 4) != 0x54525658 || field(4, 4) != 1 || field(8, 4) != kParameterCount)
         return std::nullopt;
     RuntimeValues values = kRuntimeDefaults;
-    bool seen[kSlotCount] = {};
-    for (std::size_t entry = 0; entry < kSlotCount; ++entry) {
+    bool seen[kParameterCount] = {};
+    for (std::size_t entry = 0; entry < kParameterCount; ++entry) {
         const auto slot = slotOf(static_cast<std::uint32_t>(field(12 + 12 * entry, 4)));
         const std::uint64_t bits = field(16 + 12 * entry, 8);
         double value = 0.0;

@@ -55,9 +55,9 @@ TEST(StateRecord, ARestoredStateShowsAtOnceAndReachesTheProcessorBeforeTheNextBl
     ASSERT_EQ(restoreState(component, record), kResultOk);
 
     EXPECT_EQ(savedState(component), record);
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        EXPECT_EQ(component.getParamNormalized(kSlotIds[slot]), kRestored.load(slot));
-        EXPECT_EQ(component.getParameterObject(kSlotIds[slot])->getNormalized(),
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
+        EXPECT_EQ(component.getParamNormalized(kParameterIds[slot]), kRestored.load(slot));
+        EXPECT_EQ(component.getParameterObject(kParameterIds[slot])->getNormalized(),
                   kRestored.load(slot));
     }
     // The main thread leaves the processor alone.
@@ -65,7 +65,7 @@ TEST(StateRecord, ARestoredStateShowsAtOnceAndReachesTheProcessorBeforeTheNextBl
 
     ASSERT_EQ(host.run(0), kResultOk);
     EXPECT_EQ(processorRecord(component), processorRecordFor(kRestored));
-    for (std::size_t slot = 0; slot < kSlotCount; ++slot)
+    for (std::size_t slot = 0; slot < kParameterCount; ++slot)
         EXPECT_EQ(ComponentTestAccess::processorValue(component, slot), kRestored.load(slot));
 }
 
@@ -76,8 +76,9 @@ TEST(StateRecord, SetupProcessingAfterARestoreKeepsTheRestoredValues) {
     ProcessSetup setup{kRealtime, kSample64, ComponentDriver::kMaxBlock, 96000.0};
     ASSERT_EQ(component.setupProcessing(setup), kResultOk);
     EXPECT_EQ(ComponentTestAccess::processor(component).parameters().moduleOn, 0.0);
-    EXPECT_EQ(ComponentTestAccess::processor(component).parameters().mix, kRestored.mix);
-    EXPECT_EQ(component.getParamNormalized(5), kRestored.mix);
+    EXPECT_EQ(ComponentTestAccess::processor(component).parameters().mix,
+              kRestored[trv::Parameter::mix]);
+    EXPECT_EQ(component.getParamNormalized(5), kRestored[trv::Parameter::mix]);
     EXPECT_EQ(savedState(component), stateRecord(slotEntries(kRestored)));
 
     // Taken once: automation after it is not undone by the same state again.
@@ -95,7 +96,8 @@ TEST(StateRecord, TheBlocksOwnChangesApplyOnTopOfARestoredState) {
     ASSERT_EQ(host.run(64), kResultOk);
     EXPECT_EQ(ComponentTestAccess::processor(component).parameters().mix, 0.9);
     EXPECT_EQ(component.getParamNormalized(5), 0.9);
-    EXPECT_EQ(ComponentTestAccess::processor(component).parameters().slay, kRestored.slay);
+    EXPECT_EQ(ComponentTestAccess::processor(component).parameters().slay,
+              kRestored[trv::Parameter::slay]);
 }
 
 struct RecordCase {
@@ -183,7 +185,7 @@ TEST(StateRecord, RecordsAreTakenWholeOrRefusedWhole) {
         // The record's own values, whatever their order, written back in slot order.
         const RuntimeValues expected = *acceptedValues(c.bytes);
         EXPECT_EQ(after.state, stateRecord(slotEntries(expected)));
-        for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        for (std::size_t slot = 0; slot < kParameterCount; ++slot) {
             EXPECT_EQ(after.reported[slot], expected.load(slot));
             EXPECT_EQ(after.objects[slot], expected.load(slot));
             EXPECT_EQ(after.applied[slot], expected.load(slot));

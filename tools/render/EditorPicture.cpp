@@ -1,8 +1,8 @@
 #include "EditorPicture.h"
 
-#include "trv/editor/EditorHeadless.h"
 #include "FileReplacement.h"
 #include "PluginInstance.h"
+#include "trv/vst3/EditorHeadless.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"

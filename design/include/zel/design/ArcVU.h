@@ -15,6 +15,10 @@ namespace zel::design::win {
 // scale runs from 210 degrees (left) over 270 (straight up) to 330 (right), angles growing
 // clockwise on screen. A rectangle that is not finite or has no area draws nothing.
 
+// The scale's ends in degrees: every angle the meter shows lies between them.
+constexpr double kArcVULeftAngle = 210;
+constexpr double kArcVURightAngle = 330;
+
 // One scale mark: a tick, plus a label centred beyond it unless `label` is null.
 struct ArcVUMark {
     double angle;         // degrees; marks outside 210 to 330 (or not finite) are skipped

@@ -1,14 +1,90 @@
 #pragma once
 
-#include "pluginterfaces/gui/iplugview.h"
+#include "trv/editor/EditorHost.h"
+#include "trv/editor/Rect.h"
+#include "zel/design/ManualDetent.h"
+#include "zel/native_bridge/WindowTypes.h"
 
-namespace trv::vst3 {
+#include <cstdint>
 
-class EditorHost;
+namespace zel::platform {
+struct View;
+class RunLoop;
+} // namespace zel::platform
 
-// The plug-in's editor view for `component` (reference count 1, owned by the caller, holding
-// one reference to the component); null for a null component. Hosts embed it as
-// "X11EmbedWindowID"; the view's IEditorHeadless draws it without a display.
-Steinberg::IPlugView* createEditor(EditorHost* component);
+namespace trv::editor {
 
-} // namespace trv::vst3
+// What a view call answers: done, a well-formed request refused, or a malformed one.
+enum class Result { ok, refused, invalidArgument };
+
+// The editor view: one window of the window layer inside the host's view, repainted every
+// 40 ms, editing the plug-in's parameters through its EditorHost. Knows no plug-in format: a
+// binding turns its host's view calls into these. Lifecycle in Editor.cpp, painting in
+// EditorPaint.cpp, messages and edits in EditorInteraction.cpp.
+class Editor final {
+public:
+    using ParamID = std::uint32_t;
+
+    // Detached, 390 by 573 at scale 0.75. `component` outlives the editor.
+    explicit Editor(EditorHost& component);
+    ~Editor(); // removed()
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // Embeds the editor in the host's X11 window `parent`, run by `loop` (which stays alive until
+    // removed()). Refused without a parent or a loop, when attached already, when the display
+    // cannot be opened or when another view service is installed.
+    Result attached(std::uint32_t parent, zel::platform::RunLoop* loop);
+    // Attaches as attached() does, to a view of the window layer's installed view service.
+    Result attachToView(void* view);
+    // Ends an open gesture and destroys the window; harmless when detached.
+    Result removed();
+    // The host sets the size; scale = the smaller ratio to the base size.
+    Result onSize(const Rect& newSize);
+    // Whatever size is proposed, the answer is the current one.
+    Result checkSizeConstraint(Rect& proposed) const;
+    // 0.5 to 4 times the initial size, as the host grants it through EditorHost::resizeView.
+    Result setContentScaleFactor(float factor);
+    // Draws the detached editor at its current size into a PNG file, through a headless view
+    // service of its own. Refused while attached or another view service is installed, or when
+    // the file cannot be written.
+    Result writePng(const char* path);
+    // The child of the host's window that attached() made; 0 while not attached to one.
+    std::uint32_t x11Window() const;
+    const Rect& size() const { return rect; }
+
+    static LRESULT proc(ZelWindow* window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+    void paint(ZelDC* dc);
+    void down(float x, float y, bool reset);
+    void set(ParamID id, double value);
+    void one(ParamID id, double value);
+
+    EditorHost* component;
+    ZelWindow* window = nullptr;
+    void* instance = nullptr;
+    Rect rect;
+    double scale;
+    bool detentsLocked = true;
+    ParamID editingId;
+    float lastX = 0;
+    float lastY = 0;
+    double dragValue = 0;
+    zel::design::ManualDetent detent;
+
+    // Linux embedding: the view standing for the host's X11 window, and the run loop with
+    // which this editor holds a share of the process's X11 view service (null for none).
+    zel::platform::View* hostView = nullptr;
+    zel::platform::RunLoop* serviceLoop = nullptr;
+
+private:
+    // attached() from step 2 on, for a parent view of the installed service.
+    Result open(void* parent);
+    // The window keeps the rectangle; scale = the smaller ratio to the base size.
+    void applyRect(const Rect& r);
+    void endGesture();
+    void dragStep(float x, float y);
+    void wheelStep(float x, float y, WPARAM wParam);
+    double value(ParamID id);
+};
+
+} // namespace trv::editor

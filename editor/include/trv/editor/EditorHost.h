@@ -1,42 +1,36 @@
 #pragma once
 
 #include "MeterReading.h"
+#include "trv/editor/Rect.h"
 
-#include "pluginterfaces/base/funknown.h"
-#include "pluginterfaces/vst/vsttypes.h"
-
+#include <cstdint>
 #include <optional>
 
-namespace trv::vst3 {
+namespace trv::editor {
 
-// What the editor needs of the plug-in it edits; the plug-in format's binding implements it.
-// Every call comes from the main thread. Counted like the SDK's objects: the editor holds one
-// reference for its lifetime.
+// What the editor needs of the plug-in it edits and of the host that shows it; each plug-in
+// format's binding implements it. Every call comes from the main thread. The binding keeps it
+// alive for as long as its editor exists.
 class EditorHost {
 public:
-    using ParamID = Steinberg::Vst::ParamID;
-    using ParamValue = Steinberg::Vst::ParamValue;
-
     // The host-facing normalized value of a parameter, as the editor shows it.
-    virtual ParamValue PLUGIN_API getParamNormalized(ParamID id) = 0;
+    virtual double getParamNormalized(std::uint32_t id) = 0;
     // Stores a normalized value as the host-facing one (clamped to [0, 1]); it reaches the
     // signal path only when the host sends it back.
-    virtual Steinberg::tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) = 0;
+    virtual void setParamNormalized(std::uint32_t id, double value) = 0;
     // One edit gesture towards the host: beginEdit, any number of performEdit, endEdit.
-    virtual Steinberg::tresult beginEdit(ParamID id) = 0;
-    virtual Steinberg::tresult performEdit(ParamID id, ParamValue valueNormalized) = 0;
-    virtual Steinberg::tresult endEdit(ParamID id) = 0;
+    virtual void beginEdit(std::uint32_t id) = 0;
+    virtual void performEdit(std::uint32_t id, double valueNormalized) = 0;
+    virtual void endEdit(std::uint32_t id) = 0;
     // The last meter reading the audio side published; nothing while every attempt overlapped
     // a write.
     virtual std::optional<MeterReading> readMeter() const = 0;
-    // The context the host gave the plug-in, where a run loop may be found; null if none.
-    virtual Steinberg::FUnknown* editorHostContext() const = 0;
-
-    virtual Steinberg::uint32 PLUGIN_API addRef() = 0;
-    virtual Steinberg::uint32 PLUGIN_API release() = 0;
+    // The editor asks the host for a new size (its content scale changed). False when the host
+    // refuses; otherwise `rect` holds the size granted, which the host may have adjusted.
+    virtual bool resizeView(Rect& rect) = 0;
 
 protected:
     ~EditorHost() = default;
 };
 
-} // namespace trv::vst3
+} // namespace trv::editor

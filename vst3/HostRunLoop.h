@@ -27,11 +27,6 @@ public:
     bool registerTimer(zel::platform::TimerHandler* handler, std::uint64_t milliseconds) override;
     bool unregisterTimer(zel::platform::TimerHandler* handler) override;
 
-    Steinberg::Linux::IRunLoop* hostLoop() const { return loop_; }
-    // Takes every handler out of the current host loop and registers it, with the same
-    // descriptor or period, with `loop`, which is held from then on instead.
-    void moveTo(Steinberg::Linux::IRunLoop* loop);
-
 private:
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> loop_;
     std::map<zel::platform::FileDescriptorHandler*, Steinberg::IPtr<EventRelay>> events_;
