@@ -2,6 +2,10 @@
 #include "PluginUris.h"
 #include "UiInstance.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
 #include <cstring>
 
 namespace {
@@ -17,6 +21,24 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
+// The title of the UI's own window: the one the host gives among its options, else the plug-in's
+// name.
+const char* windowTitle(const LV2_Feature* const* features, const char* pluginUri) {
+    const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    const auto* option =
+        static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    if (map && option) {
+        const LV2_URID title = map->map(map->handle, LV2_UI__windowTitle);
+        const LV2_URID string = map->map(map->handle, LV2_ATOM__String);
+        for (; option->key != 0 || option->value; ++option) {
+            if (option->key == title && option->type == string && option->value)
+                return static_cast<const char*>(option->value);
+        }
+    }
+    const bool mono = pluginUri && std::strcmp(pluginUri, trv::lv2::kMonoUri) == 0;
+    return mono ? trv::lv2::kMonoName : trv::lv2::kStereoName;
+}
+
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
@@ -28,9 +50,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     // No parent, or a null one: the UI is for a host that shows it (ui:showInterface).
     const auto parent = static_cast<std::uint32_t>(
         reinterpret_cast<std::uintptr_t>(feature(features, LV2_UI__parent)));
-    const bool mono = pluginUri && std::strcmp(pluginUri, trv::lv2::kMonoUri) == 0;
     std::unique_ptr<UiInstance> ui =
-        UiInstance::open(host, parent, mono ? trv::lv2::kMonoName : trv::lv2::kStereoName);
+        UiInstance::open(host, parent, windowTitle(features, pluginUri));
     if (!ui)
         return nullptr;
     if (widget)

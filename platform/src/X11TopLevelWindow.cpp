@@ -1,5 +1,6 @@
 #include "zel/platform/X11TopLevelWindow.h"
 
+#include "Utf.h"
 #include "X11Connection.h"
 #include "X11SizeHints.h"
 
@@ -20,6 +21,17 @@ void setText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_
                         static_cast<std::uint32_t>(text.size()), text.data());
 }
 
+// WM_NAME is Latin-1: what it cannot hold becomes '?'.
+std::string latin1(const std::string& utf8) {
+    std::string out;
+    for (char16_t unit : utf16FromUtf8(utf8.c_str())) {
+        if (unit >= 0xDC00 && unit < 0xE000)
+            continue; // the second half of a pair, whose first gave the '?'
+        out += unit < 0x100 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(const std::string& title, int width,
@@ -36,7 +48,7 @@ std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(const std::string& 
                       XCB_CW_BACK_PIXEL, values);
     std::unique_ptr<X11TopLevelWindow> made(new X11TopLevelWindow(std::move(x), window));
     // Latin-1 for window managers of old, UTF-8 for the others.
-    setText(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    setText(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, latin1(title));
     setText(c, window, made->x_->atom("_NET_WM_NAME"), made->x_->atom("UTF8_STRING"), title);
     // WM_HINTS: input from the window manager, shown in the normal state.
     constexpr std::uint32_t kInputHint = 1, kStateHint = 2, kNormalState = 1;

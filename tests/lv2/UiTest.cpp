@@ -10,7 +10,10 @@
 
 #include "Screenshot.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <suil/suil.h>
 
 #include <dirent.h>
@@ -370,10 +373,31 @@ protected:
         Lv2UiInHost::TearDown();
     }
 
-    Shown& openShown(const char* pluginUri = kStereoUri) {
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
+        auto& uris = *static_cast<std::vector<std::string>*>(handle);
+        const auto it = std::find(uris.begin(), uris.end(), uri);
+        if (it != uris.end())
+            return static_cast<LV2_URID>(it - uris.begin() + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    // `title`: the window title the host gives among its options, if any.
+    Shown& openShown(const char* pluginUri = kStereoUri, const char* title = nullptr) {
         const LV2_Feature parent{LV2_UI__parent, nullptr};
         const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
-        const LV2_Feature* features[] = {&parent, &idleFeature, nullptr};
+        LV2_URID_Map map{&uris, mapUri};
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, mapUri(&uris, LV2_UI__updateRate), sizeof(float),
+             mapUri(&uris, LV2_ATOM__Float), &kUpdateRate},
+            {LV2_OPTIONS_INSTANCE, 0, mapUri(&uris, LV2_UI__windowTitle),
+             title ? std::uint32_t(std::strlen(title) + 1) : 0, mapUri(&uris, LV2_ATOM__String),
+             title},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Feature mapping{LV2_URID__map, &map};
+        const LV2_Feature optionList{
+            LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(title ? options : options + 2)};
+        const LV2_Feature* features[] = {&parent, &idleFeature, &mapping, &optionList, nullptr};
         Shown ui;
         ui.instance = suil_instance_new(host, &log, nullptr, pluginUri, kUiUri, LV2_UI__X11UI,
                                         uiBundle.c_str(), uiBinary.c_str(), features);
@@ -500,22 +524,30 @@ protected:
         return parent;
     }
 
+    static constexpr float kUpdateRate = 30.0f;
     const LV2UI_Show_Interface* showInterface = nullptr;
+    std::vector<std::string> uris;
     std::deque<Shown> shown; // references stay valid as more open
 };
 
 TEST_F(Lv2UiShown, ShowsThePanelInATopLevelWindowOfItsOwn) {
+    // The plug-in's name, or the host's title (as UTF-8, and in Latin-1 for old window managers).
     const struct {
         const char* uri;
+        const char* hostTitle;
         const char* title;
-    } plugins[] = {{kStereoUri, "Zel TorVex"}, {kMonoUri, "Zel TorVex Mono"}};
+        const char* latin1;
+    } plugins[] = {{kStereoUri, nullptr, "Zel TorVex", "Zel TorVex"},
+                   {kMonoUri, nullptr, "Zel TorVex Mono", "Zel TorVex Mono"},
+                   {kStereoUri, "Bus 2 \xE2\x80\x94 Caf\xC3\xA9", "Bus 2 \xE2\x80\x94 Caf\xC3\xA9",
+                    "Bus 2 ? Caf\xE9"}};
     for (const auto& plugin : plugins) {
-        SCOPED_TRACE(plugin.uri);
-        Shown& ui = openShown(plugin.uri);
+        SCOPED_TRACE(plugin.title);
+        Shown& ui = openShown(plugin.uri, plugin.hostTitle);
         ASSERT_TRUE(ui.instance);
         EXPECT_EQ(parentOf(ui.window), input.screen()->root);
         EXPECT_EQ(mapState(ui.window), XCB_MAP_STATE_UNMAPPED) << "shown before the host asked";
-        EXPECT_EQ(text(ui.window, XCB_ATOM_WM_NAME), plugin.title);
+        EXPECT_EQ(text(ui.window, XCB_ATOM_WM_NAME), plugin.latin1);
         EXPECT_EQ(text(ui.window, atom("_NET_WM_NAME")), plugin.title);
         const std::vector<std::uint32_t> protocols = words(ui.window, atom("WM_PROTOCOLS"));
         EXPECT_NE(std::find(protocols.begin(), protocols.end(), atom("WM_DELETE_WINDOW")),
