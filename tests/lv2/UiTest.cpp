@@ -1,6 +1,7 @@
 // The bundle's UI in a small LV2 host of ours on lilv and suil, on the private Xvfb: the panel
 // in the host's window, a drag on GAIN arriving as touch, writes and touch end, host-side values
-// moving the panel, and nothing left behind by closing.
+// moving the panel, and nothing left behind by closing; and the panel in a window of its own for
+// a host that gives none, shown, hidden and closed.
 #include "LilvPlugin.h"
 #include "X11Fixture.h"
 
