@@ -157,13 +157,14 @@ void plugin(std::ostream& out, const char* uri, const char* name, int channels, 
 }
 
 // The UI's binary is named in the manifest. Hosts resize an X11 UI's window without telling the
-// UI, and the panel keeps its size: the host's window is not for the user to resize.
+// UI, and the panel keeps its size: the host's window is not for the user to resize. Given no
+// ui:parent, the UI shows itself in a window of its own when the host asks (ui:showInterface).
 void ui(std::ostream& out) {
     out << "<" << kUiUri << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface ;\n"
         << "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:noUserResize ;\n"
-        << "    lv2:extensionData ui:idleInterface";
+        << "    lv2:extensionData ui:idleInterface , ui:showInterface";
     // The meter reaches the panel through these outputs, in either plug-in.
     for (const char* plugin : {kStereoUri, kMonoUri}) {
         for (const char* symbol : {"meter", "meter_reading_mode"}) {
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
 
     std::ostringstream description;
     description << kPrefixes;
-    plugin(description, kStereoUri, "Zel TorVex", 2, withUi);
-    plugin(description, kMonoUri, "Zel TorVex Mono", 1, withUi);
+    plugin(description, kStereoUri, kStereoName, 2, withUi);
+    plugin(description, kMonoUri, kMonoName, 1, withUi);
     if (withUi)
         ui(description);
 

@@ -51,10 +51,11 @@ public:
 
     // Keeps Cairo's device of a surface drawn on this connection, to finish it on closing.
     void keepDevice(cairo_surface_t* surface);
+    // The atom of that name, made if new; XCB_ATOM_NONE when the server does not answer.
+    xcb_atom_t atom(const char* name) const;
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber);
-    xcb_atom_t atom(const char* name) const;
     bool checkNativePixels() const;
     bool checkSharedMemory() const;
 

@@ -1,4 +1,5 @@
 #include "X11Backend.h"
+#include "X11SizeHints.h"
 
 #include <cairo-xcb.h>
 
@@ -171,15 +172,8 @@ void X11Backend::frameChanged(View* view) {
 }
 
 void X11Backend::publishSizeHints(View* view) {
-    // WM_SIZE_HINTS: flags, four obsolete fields, min, max, increments, aspects, base, gravity.
-    constexpr std::uint32_t kMinSize = 1u << 4, kMaxSize = 1u << 5, kBaseSize = 1u << 8;
-    const std::uint32_t width = xExtent(view->frame.size.width);
-    const std::uint32_t height = xExtent(view->frame.size.height);
-    std::uint32_t hints[18] = {kMinSize | kMaxSize | kBaseSize};
-    hints[5] = hints[7] = hints[15] = width;
-    hints[6] = hints[8] = hints[16] = height;
-    xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, xidOf(view), XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    publishFixedSize(x_->get(), xidOf(view), xExtent(view->frame.size.width),
+                     xExtent(view->frame.size.height));
 }
 
 void X11Backend::focusChanged(Window*, View* view) {

@@ -1,6 +1,7 @@
 // The bundle's UI in a small LV2 host of ours on lilv and suil, on the private Xvfb: the panel
 // in the host's window, a drag on GAIN arriving as touch, writes and touch end, host-side values
-// moving the panel, and nothing left behind by closing.
+// moving the panel, and nothing left behind by closing; and the panel in a window of its own for
+// a host that gives none, shown, hidden and closed.
 #include "LilvPlugin.h"
 #include "X11Fixture.h"
 
@@ -10,13 +11,17 @@
 
 #include "Screenshot.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <suil/suil.h>
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <thread>
 
@@ -321,6 +326,351 @@ TEST_F(Lv2UiInHost, TwoUisShareOneConnection) {
     ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::meterMode), port));
     send(port, 2.0f);
     EXPECT_TRUE(idleUntil([&] { return !litCyan(pixel(228, 338)); })) << "second UI not painting";
+}
+
+// Hosts that only show a UI in a window of its own (console jalv) find it by this description:
+// the UI shows itself and runs on idle calls, and needs no host window.
+TEST(Lv2UiDescription, OffersToShowItselfWithoutAHostWindow) {
+    LilvBundle bundle{ZTV_TEST_LV2_BUNDLE};
+    const LilvPlugin* plugin = bundle.plugin(kStereoUri);
+    ASSERT_TRUE(plugin);
+    lilv_uis_free(lilv_plugin_get_uis(plugin));
+    LilvWorld* world = bundle.world;
+    LilvNode* ui = lilv_new_uri(world, kUiUri);
+    const struct {
+        const char* predicate;
+        const char* object;
+        bool stated;
+    } cases[] = {{LV2_CORE__extensionData, LV2_UI__showInterface, true},
+                 {LV2_CORE__extensionData, LV2_UI__idleInterface, true},
+                 {LV2_CORE__optionalFeature, LV2_UI__parent, true},
+                 {LV2_CORE__requiredFeature, LV2_UI__parent, false}};
+    for (const auto& c : cases) {
+        LilvNode* predicate = lilv_new_uri(world, c.predicate);
+        LilvNode* object = lilv_new_uri(world, c.object);
+        EXPECT_EQ(lilv_world_ask(world, ui, predicate, object), c.stated)
+            << c.predicate << " " << c.object;
+        lilv_node_free(object);
+        lilv_node_free(predicate);
+    }
+    lilv_node_free(ui);
+}
+
+// The UI opened as console jalv opens it: ui:parent given as null, no ui:resize; shown, hidden
+// and closed through its own top-level window, which a window manager would frame (the tests run
+// none, so the window stays a child of the root).
+class Lv2UiShown : public Lv2UiInHost {
+protected:
+    struct Shown {
+        SuilInstance* instance = nullptr;
+        xcb_window_t window = 0;
+        int lastIdle = 0;
+    };
+
+    void TearDown() override {
+        for (Shown& ui : shown)
+            if (ui.instance)
+                suil_instance_free(ui.instance);
+        Lv2UiInHost::TearDown();
+    }
+
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
+        auto& uris = *static_cast<std::vector<std::string>*>(handle);
+        const auto it = std::find(uris.begin(), uris.end(), uri);
+        if (it != uris.end())
+            return static_cast<LV2_URID>(it - uris.begin() + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    // `title`: the window title the host gives among its options, if any.
+    Shown& openShown(const char* pluginUri = kStereoUri, const char* title = nullptr) {
+        const LV2_Feature parent{LV2_UI__parent, nullptr};
+        const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
+        LV2_URID_Map map{&uris, mapUri};
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, mapUri(&uris, LV2_UI__updateRate), sizeof(float),
+             mapUri(&uris, LV2_ATOM__Float), &kUpdateRate},
+            {LV2_OPTIONS_INSTANCE, 0, mapUri(&uris, LV2_UI__windowTitle),
+             title ? std::uint32_t(std::strlen(title) + 1) : 0, mapUri(&uris, LV2_ATOM__String),
+             title},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Feature mapping{LV2_URID__map, &map};
+        const LV2_Feature optionList{
+            LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(title ? options : options + 2)};
+        const LV2_Feature* features[] = {&parent, &idleFeature, &mapping, &optionList, nullptr};
+        Shown ui;
+        ui.instance = suil_instance_new(host, &log, nullptr, pluginUri, kUiUri, LV2_UI__X11UI,
+                                        uiBundle.c_str(), uiBinary.c_str(), features);
+        EXPECT_TRUE(ui.instance) << "the UI did not open without a host window";
+        if (ui.instance) {
+            idleInterface = static_cast<const LV2UI_Idle_Interface*>(
+                suil_instance_extension_data(ui.instance, LV2_UI__idleInterface));
+            showInterface = static_cast<const LV2UI_Show_Interface*>(
+                suil_instance_extension_data(ui.instance, LV2_UI__showInterface));
+            EXPECT_TRUE(idleInterface && showInterface);
+            ui.window = static_cast<xcb_window_t>(
+                reinterpret_cast<std::uintptr_t>(suil_instance_get_widget(ui.instance)));
+            for (std::uint32_t port = 0; port < kControlInputCount; ++port) {
+                const float value = defaultPortValue(port);
+                suil_instance_port_event(ui.instance, port, sizeof value, 0, &value);
+            }
+        }
+        shown.push_back(ui);
+        return shown.back();
+    }
+    void free(Shown& ui) {
+        suil_instance_free(ui.instance);
+        ui.instance = nullptr;
+        input.sync();
+    }
+
+    int show(const Shown& ui) { return showInterface->show(suil_instance_get_handle(ui.instance)); }
+    int hide(const Shown& ui) { return showInterface->hide(suil_instance_get_handle(ui.instance)); }
+    // Every open UI's idle call, about 60 a second, until `done` or five seconds passed.
+    bool idleShownUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            for (Shown& ui : shown)
+                if (ui.instance)
+                    ui.lastIdle = idleInterface->idle(suil_instance_get_handle(ui.instance));
+            if (done() || std::chrono::steady_clock::now() > end)
+                return done();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    void settleShown() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        idleShownUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+
+    void sendTo(const Shown& ui, std::uint32_t port, float value) {
+        suil_instance_port_event(ui.instance, port, sizeof value, 0, &value);
+    }
+    bool lit(const Shown& ui, double x, double y) {
+        return litCyan(input.pixel(ui.window, px(x), px(y)));
+    }
+    bool panelShown(const Shown& ui) { return lit(ui, 228, 338); } // GR, the default mode
+    std::uint8_t mapState(xcb_window_t w) {
+        xcb_connection_t* c = input.connection();
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const std::uint8_t state = a ? a->map_state : 0xFF;
+        std::free(a);
+        return state;
+    }
+    // The UI's requests go on a connection of its own, which the server handles in its own time.
+    bool becomes(xcb_window_t w, std::uint8_t state) {
+        return idleShownUntil([&] { return mapState(w) == state; });
+    }
+    xcb_atom_t atom(const char* name) {
+        xcb_connection_t* c = input.connection();
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    std::vector<std::uint8_t> property(xcb_window_t w, xcb_atom_t name) {
+        xcb_connection_t* c = input.connection();
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::vector<std::uint8_t> bytes;
+        if (r) {
+            const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(r));
+            bytes.assign(data, data + xcb_get_property_value_length(r));
+        }
+        std::free(r);
+        return bytes;
+    }
+    std::vector<std::uint32_t> words(xcb_window_t w, xcb_atom_t name) {
+        const std::vector<std::uint8_t> bytes = property(w, name);
+        std::vector<std::uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    }
+    std::string text(xcb_window_t w, xcb_atom_t name) {
+        const std::vector<std::uint8_t> bytes = property(w, name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // What a window manager sends when its close button is pressed.
+    void closeByWindowManager(const Shown& ui) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = ui.window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(input.connection(), 0, ui.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        input.sync();
+    }
+    std::vector<xcb_window_t> rootChildren() {
+        xcb_connection_t* c = input.connection();
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, input.screen()->root), nullptr);
+        std::vector<xcb_window_t> children;
+        if (tree)
+            children.assign(xcb_query_tree_children(tree),
+                            xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        return children;
+    }
+    xcb_window_t parentOf(xcb_window_t w) {
+        xcb_connection_t* c = input.connection();
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : 0;
+        std::free(tree);
+        return parent;
+    }
+
+    static constexpr float kUpdateRate = 30.0f;
+    const LV2UI_Show_Interface* showInterface = nullptr;
+    std::vector<std::string> uris;
+    std::deque<Shown> shown; // references stay valid as more open
+};
+
+TEST_F(Lv2UiShown, ShowsThePanelInATopLevelWindowOfItsOwn) {
+    // The plug-in's name, or the host's title (as UTF-8, and in Latin-1 for old window managers).
+    const struct {
+        const char* uri;
+        const char* hostTitle;
+        const char* title;
+        const char* latin1;
+    } plugins[] = {{kStereoUri, nullptr, "Zel TorVex", "Zel TorVex"},
+                   {kMonoUri, nullptr, "Zel TorVex Mono", "Zel TorVex Mono"},
+                   {kStereoUri, "Bus 2 \xE2\x80\x94 Caf\xC3\xA9", "Bus 2 \xE2\x80\x94 Caf\xC3\xA9",
+                    "Bus 2 ? Caf\xE9"}};
+    for (const auto& plugin : plugins) {
+        SCOPED_TRACE(plugin.title);
+        Shown& ui = openShown(plugin.uri, plugin.hostTitle);
+        ASSERT_TRUE(ui.instance);
+        EXPECT_EQ(parentOf(ui.window), input.screen()->root);
+        EXPECT_EQ(mapState(ui.window), XCB_MAP_STATE_UNMAPPED) << "shown before the host asked";
+        EXPECT_EQ(text(ui.window, XCB_ATOM_WM_NAME), plugin.latin1);
+        EXPECT_EQ(text(ui.window, atom("_NET_WM_NAME")), plugin.title);
+        const std::vector<std::uint32_t> protocols = words(ui.window, atom("WM_PROTOCOLS"));
+        EXPECT_NE(std::find(protocols.begin(), protocols.end(), atom("WM_DELETE_WINDOW")),
+                  protocols.end());
+        // The panel's size, kept: minimum, maximum and base size all of it.
+        const std::vector<std::uint32_t> hints = words(ui.window, XCB_ATOM_WM_NORMAL_HINTS);
+        ASSERT_EQ(hints.size(), 18u);
+        for (int field : {5, 7, 15})
+            EXPECT_EQ(hints[field], std::uint32_t(kWidth)) << field;
+        for (int field : {6, 8, 16})
+            EXPECT_EQ(hints[field], std::uint32_t(kHeight)) << field;
+
+        EXPECT_EQ(show(ui), 0);
+        ASSERT_TRUE(idleShownUntil([&] { return panelShown(ui); })) << "no panel in the window";
+        EXPECT_EQ(mapState(ui.window), XCB_MAP_STATE_VIEWABLE);
+        EXPECT_EQ(input.rootGeometry(ui.window).width, kWidth);
+        EXPECT_EQ(input.rootGeometry(ui.window).height, kHeight);
+        EXPECT_EQ(ui.lastIdle, 0);
+        const std::vector<std::uint32_t> shot =
+            input.pixels(ui.window, 0, 0, kWidth, kScreenHeight);
+        ASSERT_EQ(shot.size(), std::size_t(kWidth) * kScreenHeight);
+        const std::string path = ::testing::TempDir() + "lv2_ui_shown.png";
+        EXPECT_TRUE(writeScreenshot(shot, kWidth, kScreenHeight, path)) << path;
+        EXPECT_FALSE(litCyan(shot[px(338) * kWidth + px(120)])); // IN
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_TRUE(dark(shot[x])) << x;
+        free(ui);
+    }
+}
+
+// Hidden by the host, shown again, closed by the window manager's close button (reported by
+// idle until the host shows it again), reopened: each time the panel paints what it was sent.
+TEST_F(Lv2UiShown, HidesShowsAndReportsTheWindowManagersClose) {
+    Shown& ui = openShown();
+    ASSERT_TRUE(ui.instance);
+    ASSERT_EQ(show(ui), 0);
+    ASSERT_TRUE(idleShownUntil([&] { return panelShown(ui); }));
+
+    EXPECT_EQ(hide(ui), 0);
+    EXPECT_TRUE(becomes(ui.window, XCB_MAP_STATE_UNMAPPED)) << "hidden, still mapped";
+    std::uint32_t meterMode = 0;
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::meterMode), meterMode));
+    sendTo(ui, meterMode, 0.0f); // IN, while hidden
+    settleShown();
+    EXPECT_EQ(ui.lastIdle, 0) << "a hide by the host is no close";
+    EXPECT_EQ(show(ui), 0);
+    EXPECT_TRUE(idleShownUntil([&] { return lit(ui, 120, 338); })) << "not painted after show";
+    EXPECT_FALSE(lit(ui, 228, 338));
+
+    closeByWindowManager(ui);
+    EXPECT_TRUE(idleShownUntil([&] { return ui.lastIdle != 0; })) << "the close was not reported";
+    EXPECT_TRUE(becomes(ui.window, XCB_MAP_STATE_UNMAPPED)) << "the closed window stayed";
+    settleShown();
+    EXPECT_NE(ui.lastIdle, 0) << "closed, yet idle reports the UI open";
+
+    sendTo(ui, meterMode, 2.0f); // OUT, while closed
+    EXPECT_EQ(show(ui), 0);
+    EXPECT_TRUE(idleShownUntil([&] { return lit(ui, 336, 338); })) << "not painted on reopening";
+    EXPECT_EQ(mapState(ui.window), XCB_MAP_STATE_VIEWABLE);
+    EXPECT_EQ(ui.lastIdle, 0);
+    EXPECT_TRUE(log.writes.empty());
+}
+
+// Two at once, placed side by side as a window manager would: closing one leaves the other
+// open and painting, also once the first is freed.
+TEST_F(Lv2UiShown, TwoWindowsAtOnce) {
+    openShown(kStereoUri);
+    openShown(kMonoUri);
+    Shown& first = shown[0];
+    Shown& second = shown[1];
+    ASSERT_TRUE(first.instance && second.instance);
+    EXPECT_NE(first.window, second.window);
+    const std::uint32_t x = 250;
+    xcb_configure_window(input.connection(), second.window, XCB_CONFIG_WINDOW_X, &x);
+    ASSERT_EQ(show(first), 0);
+    ASSERT_EQ(show(second), 0);
+    ASSERT_TRUE(idleShownUntil([&] { return panelShown(first) && panelShown(second); }));
+
+    closeByWindowManager(first);
+    EXPECT_TRUE(idleShownUntil([&] { return first.lastIdle != 0; }));
+    EXPECT_EQ(second.lastIdle, 0);
+    EXPECT_TRUE(becomes(first.window, XCB_MAP_STATE_UNMAPPED));
+    EXPECT_EQ(mapState(second.window), XCB_MAP_STATE_VIEWABLE);
+    free(first);
+    std::uint32_t meterMode = 0;
+    ASSERT_TRUE(controlPortOf(idOf(trv::Parameter::meterMode), meterMode));
+    sendTo(second, meterMode, 0.0f);
+    EXPECT_TRUE(idleShownUntil([&] { return lit(second, 120, 338); })) << "second not painting";
+    EXPECT_EQ(second.lastIdle, 0);
+}
+
+// Freed shown, hidden or closed, a UI leaves no window and no X connection; the next one opens
+// and paints (nothing of the last one's run loop is still in use).
+TEST_F(Lv2UiShown, FreeingLeavesNothingBehind) {
+    {
+        Shown& warm = openShown(); // the process's one-time setup (fonts) out of the count
+        ASSERT_TRUE(warm.instance);
+        free(warm);
+    }
+    const int descriptors = openDescriptors();
+    const std::vector<xcb_window_t> windows = rootChildren();
+    for (const char* how : {"shown", "hidden", "closed", "never shown"}) {
+        SCOPED_TRACE(how);
+        Shown& ui = openShown();
+        ASSERT_TRUE(ui.instance);
+        if (std::strcmp(how, "never shown") != 0) {
+            ASSERT_EQ(show(ui), 0);
+            ASSERT_TRUE(idleShownUntil([&] { return panelShown(ui); }));
+        }
+        if (std::strcmp(how, "hidden") == 0)
+            hide(ui);
+        if (std::strcmp(how, "closed") == 0) {
+            closeByWindowManager(ui);
+            EXPECT_TRUE(idleShownUntil([&] { return ui.lastIdle != 0; }));
+        }
+        free(ui);
+        // The server handles another client's requests and its leaving in its own time.
+        EXPECT_TRUE(idleShownUntil([&] { return rootChildren() == windows; }))
+            << "a window was left";
+        EXPECT_EQ(openDescriptors(), descriptors) << "an X connection was left open";
+    }
+    EXPECT_TRUE(log.gestures.empty());
 }
 
 } // namespace
