@@ -229,6 +229,43 @@ void setCTM(Context* ctx, const Transform& t) {
     cairo_set_matrix(ctx->cr, &m);
 }
 
+// Whether a device-space rectangle holds every pixel of an image target: cairo lists the clip of
+// an unclipped context as its target's extents, which cut nothing.
+bool coversTarget(cairo_t* cr, const cairo_rectangle_t& r) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    // The target's pixel (0, 0) lies at minus its device offset.
+    return r.x <= -ox && r.y <= -oy &&
+           r.x + r.width >= cairo_image_surface_get_width(target) - ox &&
+           r.y + r.height >= cairo_image_surface_get_height(target) - oy;
+}
+
+// The clip the cairo context already has becomes the state's own: the shortcuts that write
+// pixels themselves trust the state's copy of the clip. One rectangle is kept as such; anything
+// else counts as a path, which no shortcut writes through.
+void takeClipOf(Context* ctx) {
+    cairo_t* cr = ctx->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    GState& s = ctx->state;
+    if (rects->status != CAIRO_STATUS_SUCCESS || rects->num_rectangles > 1) {
+        s.pathClipped = true;
+    } else if (rects->num_rectangles == 0) {
+        s.clipX1 = s.clipY1 = s.clipX2 = s.clipY2 = 0; // everything clipped away
+    } else if (const cairo_rectangle_t& r = rects->rectangles[0]; !coversTarget(cr, r)) {
+        s.clipX1 = r.x;
+        s.clipY1 = r.y;
+        s.clipX2 = r.x + r.width;
+        s.clipY2 = r.y + r.height;
+    }
+    cairo_rectangle_list_destroy(rects);
+}
+
 Context* finishContext(Context* ctx) {
     ctx->cr = cairo_create(ctx->surface);
     ctx->textMatrix = identityTransform();
@@ -304,6 +341,7 @@ Context* createContextForCairo(cairo_t* cr, int width, int height) {
     ctx->width = width;
     ctx->height = height;
     ctx->textMatrix = identityTransform();
+    takeClipOf(ctx);
     return ctx;
 }
 

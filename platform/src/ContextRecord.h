@@ -44,8 +44,9 @@ struct Context {
     Point textPosition;
 };
 
-// A context drawing on an existing cairo context (a view's surface); the caller keeps
-// ownership of `cr`, which must outlive the returned context.
+// A context drawing on an existing cairo context (a view's surface), starting from the clip
+// `cr` already has; the caller keeps ownership of `cr`, which must outlive the returned context
+// and is clipped only through it meanwhile.
 Context* createContextForCairo(cairo_t* cr, int width, int height);
 // Narrows the cairo clip to the whole device pixels that every stroke-outline clip can reach;
 // nothing outside them can show, so drawing there is wasted.
