@@ -5,6 +5,7 @@
 #include "CoverageMask.h"
 #include "ImageRecord.h"
 #include "KeptPixels.h"
+#include "KeptStore.h"
 #include "LinearRamp.h"
 #include "PixelMemory.h"
 
@@ -706,10 +707,11 @@ bool writeInPlace(cairo_t* cr, const LinearRamp& ramp, const PixelBox& box) {
     }
     if (whole) {
         // A panel's background is the same every paint: copying its kept pixels costs a fraction
-        // of computing them. Past the bound on what is kept, they are computed in place.
+        // of computing them. Too large to be kept, they are computed in place.
         const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-        kept = keepable(std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, boxWidth)) *
-                        std::size_t(boxHeight))
+        kept = KeptStore::keepable(
+                   std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, boxWidth)) *
+                   std::size_t(boxHeight))
                    ? rampPixels(ramp, box)
                    : nullptr;
         const bool covers = kept && cairo_image_surface_get_width(kept) == boxWidth &&

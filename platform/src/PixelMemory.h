@@ -6,9 +6,9 @@
 
 namespace zel::platform {
 
-// Memory for pixels. Large blocks go back to a small process-wide free list instead of the
-// system when released: a panel repainted many times a second would otherwise have fresh pages
-// faulted in for every buffer, which costs more than drawing into them.
+// Memory for pixels. Large blocks are kept as free blocks by the KeptStore when released, within
+// its budget, instead of going back to the system: a panel repainted many times a second would
+// otherwise have fresh pages faulted in for every buffer, which costs more than drawing into them.
 unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed);
 void releasePixelMemory(unsigned char* block);
 
