@@ -68,6 +68,9 @@ template <typename Draw> void throughClips(Context* ctx, std::size_t level, cons
         cairo_restore(ctx->cr);
 }
 
+// The device-space box every stroke-outline clip can reach; false when one reaches nothing.
+bool strokeClipBounds(const Context* ctx, double& x1, double& y1, double& x2, double& y2);
+
 // Whether a box in device space lies wholly outside the clip's extents, so that nothing
 // drawn inside it can show; a null box never does.
 bool missesClip(Context* ctx, const Rect& deviceBox);

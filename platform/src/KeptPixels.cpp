@@ -42,4 +42,10 @@ cairo_surface_t* keptPixels(const std::string& key,
     return handOut(kept->get()); // perhaps another thread's, kept meanwhile
 }
 
+void putBox(std::string& key, char kind, const PixelBox& box) {
+    key += kind;
+    for (int v : {box.left, box.top, box.right, box.bottom})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
 } // namespace zel::platform

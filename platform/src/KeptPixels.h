@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoverageMask.h"
+
 #include <cairo.h>
 
 #include <functional>
@@ -14,5 +16,8 @@ namespace zel::platform {
 // never draws on. The KeptStore keeps them, counted at their pixels.
 cairo_surface_t* keptPixels(const std::string& key,
                             const std::function<cairo_surface_t*()>& render);
+
+// Appends a kind of pixels and the box they cover to a key.
+void putBox(std::string& key, char kind, const PixelBox& box);
 
 } // namespace zel::platform
