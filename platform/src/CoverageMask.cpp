@@ -147,13 +147,9 @@ Kept render(const Path& path, cairo_antialias_t antialias) {
     return kept;
 }
 
-CoverageMask handOut(const Kept& kept) {
-    cairo_surface_t* view = createSurfaceView(kept.surface.get());
-    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(view);
-        return CoverageMask{};
-    }
-    return CoverageMask{view, kept.box, kept.reach};
+CoverageMask handOut(const std::shared_ptr<const Kept>& kept) {
+    cairo_surface_t* view = createSurfaceView(kept->surface.get(), kept);
+    return view ? CoverageMask{view, kept->box, kept->reach} : CoverageMask{};
 }
 
 } // namespace
@@ -165,14 +161,14 @@ CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias) {
     describe(key, path, antialias);
     KeptStore& store = KeptStore::instance();
     if (const auto kept = store.find<Kept>(KeptStore::Kind::coverage, key))
-        return handOut(*kept);
+        return handOut(kept);
     // Rendered outside the store's lock: another thread may render the same mask meanwhile, and
     // the first one kept wins.
     auto made = std::make_shared<Kept>(render(path, antialias));
     if (!made->surface)
         return CoverageMask{};
     const std::size_t bytes = made->bytes + key.size() + sizeof(Kept);
-    return handOut(*store.keep<Kept>(KeptStore::Kind::coverage, key, std::move(made), bytes));
+    return handOut(store.keep<Kept>(KeptStore::Kind::coverage, key, std::move(made), bytes));
 }
 
 std::size_t keptCoverageMasks() {

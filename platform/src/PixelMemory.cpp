@@ -93,21 +93,20 @@ cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height
     return surface;
 }
 
-cairo_surface_t* createSurfaceView(cairo_surface_t* image) {
-    cairo_surface_flush(image);
+cairo_surface_t* createSurfaceView(cairo_surface_t* image, std::shared_ptr<const void> owner) {
     cairo_surface_t* view = cairo_image_surface_create_for_data(
         cairo_image_surface_get_data(image), cairo_image_surface_get_format(image),
         cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
         cairo_image_surface_get_stride(image));
-    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS)
-        return view;
     static const cairo_user_data_key_t key{};
-    if (cairo_surface_set_user_data(view, &key, cairo_surface_reference(image), [](void* p) {
-            cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
+    auto* kept = new std::shared_ptr<const void>(std::move(owner));
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(view, &key, kept, [](void* p) {
+            delete static_cast<std::shared_ptr<const void>*>(p);
         }) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
+        delete kept;
         cairo_surface_destroy(view);
-        return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+        return nullptr;
     }
     double x = 0, y = 0;
     cairo_surface_get_device_offset(image, &x, &y);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace zel::platform {
 
@@ -17,10 +18,11 @@ void releasePixelMemory(unsigned char* block);
 // is in an error state when the memory cannot be had.
 cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed);
 
-// A new image surface over the pixels of `image`, at its device offset, that keeps `image`
-// alive. Kept pixels are handed out this way: cairo sets a source's filter and transform on the
-// surface's own pixman image while compositing, so a surface itself is never shared between
-// threads. In an error state when it cannot be made.
-cairo_surface_t* createSurfaceView(cairo_surface_t* image);
+// A new image surface over the pixels of `image`, at its device offset, that keeps `owner` (what
+// holds `image`) alive. Kept pixels are handed out this way: cairo sets a source's filter and
+// transform on the surface's own pixman image while compositing, so a surface itself is never
+// shared between threads. `image` is flushed and never drawn on again: the view only reads it.
+// Null when it cannot be made.
+cairo_surface_t* createSurfaceView(cairo_surface_t* image, std::shared_ptr<const void> owner);
 
 } // namespace zel::platform
