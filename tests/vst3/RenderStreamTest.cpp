@@ -113,6 +113,25 @@ TEST_F(RenderTool, StreamedOutputIsTheWholeFileThroughTheProcessor) {
     }
 }
 
+// "-" reads standard input, a regular file or a pipe, into the same audio as the file by name.
+TEST_F(RenderTool, StandardInputRendersAsTheFileByName) {
+    const fs::path input = writeInput("in.wav", 2, 3000);
+    ASSERT_EQ(runTool(quoted(input) + " -o " + quoted(dir / "named.wav")).exitCode, 0);
+    const Audio named = read(dir / "named.wav");
+    for (const bool throughFifo : {false, true}) {
+        SCOPED_TRACE(throughFifo ? "a pipe" : "a regular file");
+        const fs::path source = throughFifo ? dir / "fifo" : input;
+        std::unique_ptr<FifoFeeder> feeder;
+        if (throughFifo)
+            feeder = std::make_unique<FifoFeeder>(source, contentOf(input), false);
+        const fs::path output = dir / "stdin.wav";
+        const RunResult run = runTool("- -o " + quoted(output) + " < " + quoted(source));
+        feeder.reset();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(read(output).channels, named.channels);
+    }
+}
+
 // A cut-off input fails the render with a line that says how much was read and whether it was
 // rendered. The output is replaced only by a complete render, so an existing one stays as it was.
 TEST_F(RenderTool, ATruncatedInputIsReportedAndReplacesNothing) {
@@ -141,30 +160,56 @@ TEST_F(RenderTool, ATruncatedInputIsReportedAndReplacesNothing) {
         const char* file;
         std::string content;
         bool throughFifo;
+        bool onStandardInput; // "-" with the file or FIFO redirected to it
         std::vector<std::string> message;
     } cases[] = {
         {"WAV cut inside a frame",
          "cut.wav",
          wav.substr(0, wavHeader + 1000 * 16 + 5),
          false,
+         false,
          {"cut.wav is cut short: its header announces 3000 frames, the file holds 1000",
+          "nothing was rendered"}},
+        {"WAV cut inside a frame, on standard input",
+         "cut.wav",
+         wav.substr(0, wavHeader + 1000 * 16 + 5),
+         false,
+         true,
+         {"/dev/stdin is cut short: its header announces 3000 frames, the file holds 1000",
           "nothing was rendered"}},
         {"WAV cut after its header",
          "empty.wav",
          wav.substr(0, wavHeader),
+         false,
          false,
          {"announces 3000 frames, the file holds 0", "nothing was rendered"}},
         {"WAV read from a pipe that ends early",
          "pipe.wav",
          wav.substr(0, wavHeader + 1000 * 16),
          true,
+         false,
          {"pipe.wav ends after 1000 of 3000 frames",
+          "the readable part was rendered but not saved"}},
+        {"WAV from a pipe that ends early, on standard input",
+         "pipe.wav",
+         wav.substr(0, wavHeader + 1000 * 16),
+         true,
+         true,
+         {"/dev/stdin ends after 1000 of 3000 frames",
           "the readable part was rendered but not saved"}},
         {"FLAC cut in its sample data",
          "cut.flac",
          flac.substr(0, flac.size() / 2),
          false,
+         false,
          {"cannot read", "cut.flac past frame", "of 30000",
+          "the readable part was rendered but not saved"}},
+        {"FLAC cut in its sample data, on standard input",
+         "cut.flac",
+         flac.substr(0, flac.size() / 2),
+         false,
+         true,
+         {"cannot read /dev/stdin past frame", "of 30000",
           "the readable part was rendered but not saved"}},
     };
     const fs::path output = dir / "existing.wav";
@@ -177,7 +222,8 @@ TEST_F(RenderTool, ATruncatedInputIsReportedAndReplacesNothing) {
             feeder = std::make_unique<FifoFeeder>(input, c.content, false);
         else
             writeFile(input, c.content);
-        const RunResult run = runTool(quoted(input) + " -o " + quoted(output));
+        const std::string source = c.onStandardInput ? "- < " + quoted(input) : quoted(input);
+        const RunResult run = runTool(source + " -o " + quoted(output));
         feeder.reset();
         for (const std::string& part : c.message)
             expectOneLineError(run, part);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trv::render {
@@ -140,14 +141,25 @@ std::string noValidRate(const std::string& path) {
            "2147483647)";
 }
 
+bool standardInputIsRegularFile() {
+    struct stat status {};
+    return fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 } // namespace
 
 void SoundFileCloser::operator()(sf_private_tag* file) const {
     sf_close(file);
 }
 
-std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
+std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& name,
                                                        std::string& error) {
+    // libsndfile reads "-" from standard input, but the length checks open a regular file again
+    // by name: standard input that is one is opened as /dev/stdin, so that it is checked as it is
+    // by name. A pipe is not opened again (without a writer left that would wait); it is read
+    // once, and its end shows while reading, as for a named FIFO. Messages name it /dev/stdin.
+    const std::string path = name == "-" && standardInputIsRegularFile() ? "/dev/stdin" : name;
+    const std::string shown = name == "-" ? "/dev/stdin" : name;
     if (const std::string cut = cutBeforeOpening(path); !cut.empty()) {
         error = cut + "; nothing was rendered";
         return nullptr;
@@ -159,25 +171,25 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
         // large name no field.
         const std::string reason = sf_strerror(nullptr);
         error = reason.find("SF_INFO struct incomplete") != std::string::npos
-                    ? noValidRate(path)
-                    : "cannot read " + path + ": " + reason;
+                    ? noValidRate(shown)
+                    : "cannot read " + shown + ": " + reason;
         return nullptr;
     }
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && !aiffRateIsValid(path)) {
-        error = noValidRate(path);
+        error = noValidRate(shown);
         return nullptr;
     }
     if (info.channels != 1 && info.channels != 2) {
-        error = path + " has " + std::to_string(info.channels) +
+        error = shown + " has " + std::to_string(info.channels) +
                 " channels; only mono and stereo files can be rendered";
         return nullptr;
     }
     if (info.samplerate <= 0) {
-        error = path + " has no valid sample rate";
+        error = shown + " has no valid sample rate";
         return nullptr;
     }
     std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
-    reader->path = path;
+    reader->path = shown;
     reader->rate = info.samplerate;
     reader->channelCount = info.channels;
     reader->lengthIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;

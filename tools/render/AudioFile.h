@@ -30,8 +30,8 @@ using SoundFile = std::unique_ptr<sf_private_tag, SoundFileCloser>;
 class AudioFileReader final : public AudioSource {
 public:
     // Null with a one-line `error` when the file cannot be read or has another channel count or
-    // no valid rate.
-    static std::unique_ptr<AudioFileReader> open(const std::string& path, std::string& error);
+    // no valid rate. "-" is standard input, checked as the file or pipe it is.
+    static std::unique_ptr<AudioFileReader> open(const std::string& name, std::string& error);
 
     double sampleRate() const override { return rate; }
     int channels() const override { return channelCount; }
