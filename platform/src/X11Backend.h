@@ -60,6 +60,8 @@ private:
     // Views and windows
     View* viewFor(xcb_window_t window) const;
     Window* windowFor(xcb_window_t topLevel);
+    // Key events go to `view`'s window (null: on to the host's windows) from now on.
+    void takeKeys(View* view);
     void updateEventSources();
 
     // Events
@@ -96,6 +98,10 @@ private:
     X11Painter painter_{*x_};
     X11Timers timers_;
     KeyRepeatDetector repeats_;
+    // The one view whose window takes key events: the one whose window has the focus.
+    View* keyView_ = nullptr;
+    // Where the focus was before the service took it, to give it back.
+    xcb_window_t focusBefore_ = XCB_NONE;
     // The last press, for counting clicks.
     xcb_timestamp_t pressTime_ = 0;
     Point pressAt_;

@@ -199,6 +199,8 @@ void X11Backend::focusIn(xcb_focus_in_event_t* e) {
         e->detail != XCB_NOTIFY_DETAIL_NONLINEAR)
         return;
     View* v = viewFor(e->event);
+    if (v)
+        takeKeys(v);
     Window* w = v ? window(v) : nullptr;
     if (!w || w->firstResponder == v || !acceptsFirstResponder(w, v))
         return;
@@ -219,6 +221,8 @@ void X11Backend::focusOut(xcb_focus_out_event_t* e) {
     View* v = viewFor(e->event);
     if (!v || e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
         return;
+    if (v == keyView_)
+        takeKeys(nullptr);
     if (Window* w = window(v); w && w->firstResponder == v) {
         w->firstResponder = nullptr;
         if (v->delegate)

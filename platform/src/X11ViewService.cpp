@@ -89,6 +89,8 @@ void X11Backend::viewDetached(View* view) {
 
 // Its subviews' windows were taken out of its window before (viewDetached): they stay.
 void X11Backend::viewReleasing(View* view) {
+    if (view == keyView_)
+        keyView_ = nullptr;
     painter_.forget(view);
     xWindows_.forget(view);
     if (!view->isHost)
@@ -104,10 +106,33 @@ void X11Backend::frameChanged(View* view) {
     x_->flush();
 }
 
-void X11Backend::focusChanged(Window*, View* view) {
-    if (view)
+// The server stops a key at the focus window: a view's window takes key events exactly while
+// it holds the focus, or they would be lost. Everywhere else they go on unselected to the
+// host's windows as typed. Resigning through the service gives the focus back.
+void X11Backend::focusChanged(Window* window, View* view) {
+    if (view) {
+        if (!keyView_)
+            focusBefore_ = x_->inputFocus();
+        takeKeys(view);
         xWindows_.focus(view);
+    } else if (keyView_ && ViewTree::window(keyView_) == window) {
+        const xcb_window_t host = xWindows_.idOf(root(keyView_));
+        takeKeys(nullptr);
+        xcb_set_input_focus(x_->get(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                            focusBefore_ != XCB_NONE ? focusBefore_ : host, XCB_CURRENT_TIME);
+        focusBefore_ = XCB_NONE;
+    }
     x_->flush();
+}
+
+void X11Backend::takeKeys(View* view) {
+    if (view == keyView_)
+        return;
+    if (live(keyView_))
+        xWindows_.takeKeys(keyView_, false);
+    keyView_ = view;
+    if (view)
+        xWindows_.takeKeys(view, true);
 }
 
 // What waited for the end of every callout: the views asked for meanwhile are drawn, then

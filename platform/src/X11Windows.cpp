@@ -5,17 +5,19 @@ namespace zel::platform {
 namespace {
 
 constexpr std::uint32_t kXEmbedMapped = 1;
+// No key events: unselected, a key typed over a view goes on up to the host's windows as the
+// server delivered it. Only a view given the focus takes them (takeKeys).
+constexpr std::uint32_t kViewEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
+                                      XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr std::uint32_t kKeyEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 
 } // namespace
 
 void X11Windows::create(View* view, Rect frame) {
     const xcb_window_t id = xcb_generate_id(x_.get());
     const std::uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1,
-                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                        XCB_EVENT_MASK_BUTTON_RELEASE |
-                                        XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
-                                        XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE};
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1, kViewEvents};
     xcb_create_window(x_.get(), XCB_COPY_FROM_PARENT, id, x_.root(), xPosition(frame.origin.x),
                       xPosition(frame.origin.y), xExtent(frame.size.width),
                       xExtent(frame.size.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -114,6 +116,11 @@ void X11Windows::publishSizeHints(const View* view) {
     hints[6] = hints[8] = hints[16] = height;
     xcb_change_property(x_.get(), XCB_PROP_MODE_REPLACE, idOf(view), XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void X11Windows::takeKeys(const View* view, bool take) {
+    const std::uint32_t events = take ? kViewEvents | kKeyEvents : kViewEvents;
+    xcb_change_window_attributes(x_.get(), idOf(view), XCB_CW_EVENT_MASK, &events);
 }
 
 void X11Windows::focus(const View* view) {

@@ -51,6 +51,9 @@ public:
     // Moves and sizes `view`'s window to its frame.
     void place(const View* view);
     void focus(const View* view);
+    // Whether `view`'s window takes the key events typed while it or a window inside it has
+    // the focus or the pointer (its own views'), or lets them go on to its ancestors.
+    void takeKeys(const View* view, bool take);
 
 private:
     // The window asks to keep its size: an embedding toolkit that reads the hints (suil's
