@@ -44,8 +44,9 @@ struct Context {
     Point textPosition;
 };
 
-// A context drawing on an existing cairo context (a view's surface); the caller keeps
-// ownership of `cr`, which must outlive the returned context.
+// A context drawing on an existing cairo context (a view's surface), starting from the clip
+// `cr` already has; the caller keeps ownership of `cr`, which must outlive the returned context
+// and is clipped only through it meanwhile.
 Context* createContextForCairo(cairo_t* cr, int width, int height);
 // Narrows the cairo clip to the whole device pixels that every stroke-outline clip can reach;
 // nothing outside them can show, so drawing there is wasted.
@@ -66,6 +67,9 @@ template <typename Draw> void throughClips(Context* ctx, std::size_t level, cons
     if (level == 0)
         cairo_restore(ctx->cr);
 }
+
+// The device-space box every stroke-outline clip can reach; false when one reaches nothing.
+bool strokeClipBounds(const Context* ctx, double& x1, double& y1, double& x2, double& y2);
 
 // Whether a box in device space lies wholly outside the clip's extents, so that nothing
 // drawn inside it can show; a null box never does.

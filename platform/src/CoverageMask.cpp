@@ -1,47 +1,27 @@
 #include "CoverageMask.h"
 
+#include "CairoHandle.h"
 #include "CairoPath.h"
+#include "KeptStore.h"
 #include "PixelMemory.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace zel::platform {
 
 namespace {
 
-// Bytes of masks per generation: a panel's shapes at a HiDPI scale take a few hundred kB, so a
-// frame's working set stays in the newer generation however long the editor runs.
-constexpr std::size_t kGenerationBytes = 4u << 20;
 // A single mask larger than this is drawn afresh instead: it would crowd out the others.
 constexpr long kMaxMaskPixels = 1L << 20;
 
-struct SurfaceRelease {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-
 struct Kept {
-    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+    SurfaceHandle surface;
     PixelBox box, reach;
     std::size_t bytes = 0;
 };
-
-using Generation = std::unordered_map<std::string, Kept>;
-
-struct Cache {
-    std::mutex mutex;
-    Generation newer, older;
-    std::size_t newerBytes = 0;
-};
-
-Cache& cache() {
-    static auto* c = new Cache(); // reachable for the whole process
-    return *c;
-}
 
 // Values written into a key sized for them beforehand: appending them one by one grows the
 // key and checks its room for every value, for a hundred masks a paint.
@@ -167,13 +147,9 @@ Kept render(const Path& path, cairo_antialias_t antialias) {
     return kept;
 }
 
-CoverageMask handOut(const Kept& kept) {
-    cairo_surface_t* view = createSurfaceView(kept.surface.get());
-    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(view);
-        return CoverageMask{};
-    }
-    return CoverageMask{view, kept.box, kept.reach};
+CoverageMask handOut(const std::shared_ptr<const Kept>& kept) {
+    cairo_surface_t* view = createSurfaceView(kept->surface.get(), kept);
+    return view ? CoverageMask{view, kept->box, kept->reach} : CoverageMask{};
 }
 
 } // namespace
@@ -183,50 +159,20 @@ CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias) {
         return CoverageMask{};
     thread_local std::string key;
     describe(key, path, antialias);
-    Cache& c = cache();
-    {
-        const std::lock_guard<std::mutex> lock(c.mutex);
-        auto found = c.newer.find(key);
-        if (found != c.newer.end())
-            return handOut(found->second);
-        auto old = c.older.find(key);
-        if (old != c.older.end()) {
-            auto node = c.older.extract(old);
-            c.newerBytes += node.mapped().bytes;
-            return handOut(c.newer.insert(std::move(node)).position->second);
-        }
-    }
-    // Rendered outside the lock: another thread may render the same mask meanwhile, and
+    KeptStore& store = KeptStore::instance();
+    if (const auto kept = store.find<Kept>(KeptStore::Kind::coverage, key))
+        return handOut(kept);
+    // Rendered outside the store's lock: another thread may render the same mask meanwhile, and
     // the first one kept wins.
-    Kept made = render(path, antialias);
-    if (!made.surface)
+    auto made = std::make_shared<Kept>(render(path, antialias));
+    if (!made->surface)
         return CoverageMask{};
-    const std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.newerBytes + made.bytes > kGenerationBytes) {
-        c.older = std::move(c.newer);
-        c.newer.clear();
-        c.newerBytes = 0;
-    }
-    auto [at, inserted] = c.newer.emplace(key, std::move(made));
-    if (inserted)
-        c.newerBytes += at->second.bytes;
-    return handOut(at->second);
+    const std::size_t bytes = made->bytes + key.size() + sizeof(Kept);
+    return handOut(store.keep<Kept>(KeptStore::Kind::coverage, key, std::move(made), bytes));
 }
 
 std::size_t keptCoverageMasks() {
-    Cache& c = cache();
-    const std::lock_guard<std::mutex> lock(c.mutex);
-    return c.newer.size() + c.older.size();
-}
-
-std::size_t keptCoverageBytes() {
-    Cache& c = cache();
-    const std::lock_guard<std::mutex> lock(c.mutex);
-    std::size_t bytes = 0;
-    for (const Generation* g : {&c.newer, &c.older})
-        for (const auto& entry : *g)
-            bytes += entry.second.bytes;
-    return bytes;
+    return KeptStore::instance().entries(KeptStore::Kind::coverage);
 }
 
 } // namespace zel::platform

@@ -16,7 +16,7 @@ struct PixelBox {
 // The antialiased coverage of a device-space path, as fillDevicePath paints it, rendered into an
 // A8 surface once and kept by the path's exact geometry, line styles and antialias mode: a panel
 // repaints the same shapes every frame, and rasterizing them is most of a paint's cost. Masks are
-// kept in two generations of bounded size; the older one goes when the newer one fills up.
+// kept by the KeptStore, each counted at its pixels.
 struct CoverageMask {
     cairo_surface_t* surface = nullptr; // A8, its device offset putting it in place
     PixelBox box;                       // the pixels the surface covers
@@ -30,8 +30,7 @@ struct CoverageMask {
 // keeping.
 CoverageMask coverageMask(const Path& path, cairo_antialias_t antialias);
 
-// How many masks are kept and the bytes of their pixels, for tests of the bound.
+// How many masks are kept, for tests.
 std::size_t keptCoverageMasks();
-std::size_t keptCoverageBytes();
 
 } // namespace zel::platform

@@ -1,5 +1,7 @@
+#include "CairoHandle.h"
 #include "CairoPath.h"
 #include "FontRecord.h"
+#include "KeptStore.h"
 #include "TextService.h"
 #include "Utf.h"
 
@@ -7,8 +9,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
 
 namespace zel::platform {
 
@@ -50,17 +53,23 @@ double validSize(double size) {
     return std::isfinite(size) && size > 0 ? size : 12.0;
 }
 
-// A loaded font for a description (family, weight, style and size), each loaded once per
-// process: the same few faces are asked for many times a second while an editor paints.
-// The cache lets go of its fonts when the library is unloaded (after the text service, which was
-// made after it): a host that unloads the bundle gets the font map and fontconfig's tables back.
-struct LoadedFonts {
-    std::unordered_map<std::string, PangoFont*> fonts;
-    ~LoadedFonts() {
-        for (auto& entry : fonts)
-            g_object_unref(entry.second);
-    }
-};
+// What the font library holds for a loaded face at a size beyond its records (its scaled
+// font, the glyphs it has cached): an estimate, as the library does not say.
+constexpr std::size_t kFontBytes = 16 * 1024;
+
+// Loading fonts and resolving names go through the text service's shared font map and
+// configuration: one at a time.
+std::mutex& fontLibrary() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void unrefFont(PangoFont* font) {
+    g_object_unref(font);
+}
+
+// A reference to a loaded font, dropped with the last of its users once the store lets go.
+using LoadedFont = CairoOwned<PangoFont, unrefFont>;
 
 std::string describe(const PangoFontDescription* desc) {
     char* text = pango_font_description_to_string(desc);
@@ -69,20 +78,25 @@ std::string describe(const PangoFontDescription* desc) {
     return described;
 }
 
+// A loaded font for a description (family, weight, style and size), each loaded once while
+// kept: the same few faces are asked for many times a second while an editor paints.
 PangoFont* loadCached(PangoFontDescription* desc, const std::string& name) {
-    static std::mutex mutex;
-    static LoadedFonts cache;
-    auto& loaded = cache.fonts;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = loaded.find(name);
-    if (it == loaded.end()) {
-        TextService& s = textService();
-        PangoFont* font = pango_font_map_load_font(s.fontMap, s.context, desc);
+    KeptStore& store = KeptStore::instance();
+    auto kept = store.find<LoadedFont>(KeptStore::Kind::font, name);
+    if (!kept) {
+        PangoFont* font = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(fontLibrary());
+            TextService& s = textService();
+            font = pango_font_map_load_font(s.fontMap, s.context, desc);
+        }
         if (!font)
             return nullptr;
-        it = loaded.emplace(name, font).first;
+        kept =
+            store.keep<LoadedFont>(KeptStore::Kind::font, name, std::make_shared<LoadedFont>(font),
+                                   kFontBytes + 2 * name.size());
     }
-    return PANGO_FONT(g_object_ref(it->second));
+    return PANGO_FONT(g_object_ref(kept->get()));
 }
 
 Font* load(PangoFontDescription* desc, double size) {
@@ -126,56 +140,56 @@ Font* createFontFromPango(PangoFont* font, double size) {
     return f;
 }
 
+namespace {
+
+// A description owned by what is kept.
+using KeptDescription = CairoOwned<PangoFontDescription, pango_font_description_free>;
+
+// A description's record and its family name.
+constexpr std::size_t kDescriptionBytes = 64;
+
+std::size_t bytesOf(const PangoFontDescription* desc) {
+    const char* family = pango_font_description_get_family(desc);
+    return kDescriptionBytes + (family ? std::strlen(family) : 0);
+}
+
+} // namespace
+
 // What a name resolves to, whatever the size. Looking a name up lists every font of the
-// configuration, so each name is looked up once per process: painting asks for the same few
+// configuration, so each name is looked up once while kept: painting asks for the same few
 // names many times a second.
 PangoFontDescription* describeName(const std::string& name) {
-    static std::mutex mutex;
-    // Kept for the whole process, like the font configuration it describes.
-    static auto& resolved = *new std::unordered_map<std::string, PangoFontDescription*>();
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = resolved.find(name);
-    if (it == resolved.end()) {
-        TextService& s = textService();
+    KeptStore& store = KeptStore::instance();
+    auto kept = store.find<KeptDescription>(KeptStore::Kind::fontName, name);
+    if (!kept) {
         PangoFontDescription* desc = pango_font_description_new();
-        if (!findByProperty(s.config, FC_POSTSCRIPT_NAME, name, desc) &&
-            !findByProperty(s.config, FC_FULLNAME, name, desc))
-            pango_font_description_set_family(desc, name.c_str());
-        it = resolved.emplace(name, desc).first;
+        {
+            const std::lock_guard<std::mutex> lock(fontLibrary());
+            TextService& s = textService();
+            if (!findByProperty(s.config, FC_POSTSCRIPT_NAME, name, desc) &&
+                !findByProperty(s.config, FC_FULLNAME, name, desc))
+                pango_font_description_set_family(desc, name.c_str());
+        }
+        const std::size_t bytes = bytesOf(desc) + name.size();
+        kept = store.keep<KeptDescription>(KeptStore::Kind::fontName, name,
+                                           std::make_shared<KeptDescription>(desc), bytes);
     }
-    return pango_font_description_copy(it->second);
+    return pango_font_description_copy(kept->get());
 }
 
 namespace {
 
-// A font made for a name and size. `font` is borrowed from the loaded fonts, which keep it for
-// as long as this is kept.
+// A font made for a name and size: a panel asks for the same few names and sizes on every
+// paint, and resolving a name and describing the result as text would be done again for each.
 struct NamedFont {
-    PangoFont* font = nullptr;
+    PangoFont* font = nullptr;            // owned reference
     PangoFontDescription* desc = nullptr; // owned
     std::string key;
-};
-
-// The fonts made by name: a panel asks for the same few names and sizes on every paint, and
-// resolving a name and describing the result as text would be done again for each.
-struct NamedFonts {
-    std::mutex mutex;
-    std::unordered_map<std::string, NamedFont> fonts;
-    void clear() {
-        for (auto& entry : fonts)
-            pango_font_description_free(entry.second.desc);
-        fonts.clear();
+    ~NamedFont() {
+        g_object_unref(font);
+        pango_font_description_free(desc);
     }
-    ~NamedFonts() { clear(); }
 };
-
-NamedFonts& namedFonts() {
-    static NamedFonts named;
-    return named;
-}
-
-// Far more than a panel's names and sizes; past it, the cache starts again rather than grow.
-constexpr std::size_t kMaxNamedFonts = 256;
 
 Font* copyOf(const NamedFont& named, double size) {
     Font* f = new Font();
@@ -193,21 +207,20 @@ Font* createFontWithName(const char16_t* name, std::size_t length, double size) 
     // The size's bytes, then the name: a key of fixed layout, whatever the name holds.
     std::string key(reinterpret_cast<const char*>(&size), sizeof size);
     key += utf8FromUtf16(name, name ? length : 0);
-    NamedFonts& named = namedFonts();
-    {
-        const std::lock_guard<std::mutex> lock(named.mutex);
-        if (auto it = named.fonts.find(key); it != named.fonts.end())
-            return copyOf(it->second, size);
-    }
+    KeptStore& store = KeptStore::instance();
+    if (const auto named = store.find<NamedFont>(KeptStore::Kind::namedFont, key))
+        return copyOf(*named, size);
     Font* made = load(describeName(key.substr(sizeof size)), size);
     if (!made)
         return nullptr;
-    const std::lock_guard<std::mutex> lock(named.mutex);
-    if (named.fonts.size() >= kMaxNamedFonts)
-        named.clear();
+    auto named = std::make_shared<NamedFont>();
+    named->font = PANGO_FONT(g_object_ref(made->font));
+    named->desc = pango_font_description_copy(made->desc);
+    named->key = made->key;
+    const std::size_t bytes =
+        sizeof(NamedFont) + bytesOf(named->desc) + named->key.size() + key.size();
     // Another thread may have made the same meanwhile: the first one kept stays.
-    if (auto [at, inserted] = named.fonts.try_emplace(std::move(key)); inserted)
-        at->second = NamedFont{made->font, pango_font_description_copy(made->desc), made->key};
+    store.keep<NamedFont>(KeptStore::Kind::namedFont, key, std::move(named), bytes);
     return made;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CoverageMask.h"
+
 #include <cairo.h>
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,14 +13,11 @@ namespace zel::platform {
 // description of everything that decides them: a panel repaints the same gradients in the same
 // places every frame. `render` makes them when none are kept (a surface, or null when it
 // cannot); the result is a surface of its own over the kept pixels, which the caller destroys and
-// never draws on. What is kept is bounded; past the bound the cache starts again.
+// never draws on. The KeptStore keeps them, counted at their pixels.
 cairo_surface_t* keptPixels(const std::string& key,
                             const std::function<cairo_surface_t*()>& render);
 
-// Whether pixels of `bytes` would be kept: past that, rendering them for one use only is waste.
-bool keepable(std::size_t bytes);
-
-// The bytes of the pixels kept, for tests of the bound.
-std::size_t keptPixelBytes();
+// Appends a kind of pixels and the box they cover to a key.
+void putBox(std::string& key, char kind, const PixelBox& box);
 
 } // namespace zel::platform

@@ -1,12 +1,11 @@
 #include "LinearRamp.h"
+#include "KeptStore.h"
 #include "PixelMemory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zel::platform {
@@ -55,26 +54,18 @@ std::string tableKey(const std::vector<GradientStop>& stops, int size) {
 // The colours at `size` evenly spaced points from t = 0 to 1, kept by `key`.
 std::shared_ptr<const std::vector<std::uint32_t>>
 sharedTable(const std::vector<GradientStop>& stops, int size, const std::string& key) {
-    // Far more than a panel's gradients; past it, the cache starts again rather than grow.
-    constexpr std::size_t kMaxTables = 256;
-    static std::mutex mutex;
-    static auto& tables =
-        *new std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>>();
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (auto it = tables.find(key); it != tables.end())
-            return it->second;
-    }
-    auto table = std::make_shared<std::vector<std::uint32_t>>(size);
+    KeptStore& store = KeptStore::instance();
+    using Table = std::vector<std::uint32_t>;
+    if (auto kept = store.find<Table>(KeptStore::Kind::rampTable, key))
+        return kept;
+    auto table = std::make_shared<Table>(size);
     for (int i = 0; i < size; ++i) {
         double rgba[4];
         colourAt(stops, static_cast<double>(i) / (size - 1), rgba);
         (*table)[i] = premultiplied(rgba);
     }
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (tables.size() >= kMaxTables)
-        tables.clear(); // tables in use live on with their ramps
-    return tables.emplace(key, std::move(table)).first->second;
+    const std::size_t bytes = sizeof(Table) + table->size() * sizeof(std::uint32_t) + key.size();
+    return store.keep<Table>(KeptStore::Kind::rampTable, key, std::move(table), bytes);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "PixelMemory.h"
 
-#include <algorithm>
+#include "KeptStore.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <vector>
+#include <sys/mman.h>
 
 namespace zel::platform {
 
@@ -12,50 +12,31 @@ namespace {
 
 // Below this, the C allocator keeps blocks in its heap anyway.
 constexpr std::size_t kPooledFrom = 256 * 1024;
-// Enough for the buffers of a few editors painting in turn.
-constexpr std::size_t kMaxFree = 8;
 // Before each block: its usable size, keeping the pixels 64-byte aligned.
 constexpr std::size_t kHeader = 64;
-
-struct FreeList {
-    std::mutex mutex;
-    std::vector<unsigned char*> blocks; // each pointing at its header
-};
-
-FreeList& freeList() {
-    static auto* list = new FreeList(); // reachable for the whole process
-    return *list;
-}
 
 std::size_t& sizeOf(unsigned char* header) {
     return *reinterpret_cast<std::size_t*>(header);
 }
 
+// Large blocks are mapped for themselves: unmapped, their pages are the system's again at once,
+// where the C allocator might keep them in a heap for the rest of the process.
+std::size_t mappedBytes(std::size_t bytes) {
+    return kHeader + bytes;
+}
+
+void unmap(unsigned char* header) {
+    munmap(header, mappedBytes(sizeOf(header)));
+}
+
 } // namespace
 
 unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed) {
-    if (bytes == 0 || bytes > SIZE_MAX - kHeader)
+    if (bytes == 0 || bytes > SIZE_MAX / 2)
         return nullptr;
-    unsigned char* header = nullptr;
-    if (bytes >= kPooledFrom) {
-        FreeList& list = freeList();
-        const std::lock_guard<std::mutex> lock(list.mutex);
-        // The smallest free block that fits without wasting more than half of it.
-        auto best = list.blocks.end();
-        for (auto it = list.blocks.begin(); it != list.blocks.end(); ++it) {
-            const std::size_t size = sizeOf(*it);
-            if (size >= bytes && size / 2 <= bytes &&
-                (best == list.blocks.end() || size < sizeOf(*best)))
-                best = it;
-        }
-        if (best != list.blocks.end()) {
-            header = *best;
-            list.blocks.erase(best);
-        }
-    }
-    if (!header) {
+    if (bytes < kPooledFrom) {
         const std::size_t total = (kHeader + bytes + 63) / 64 * 64;
-        header = static_cast<unsigned char*>(std::aligned_alloc(64, total));
+        auto* header = static_cast<unsigned char*>(std::aligned_alloc(64, total));
         if (!header)
             return nullptr;
         sizeOf(header) = bytes;
@@ -63,8 +44,17 @@ unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed) {
             std::memset(header + kHeader, 0, bytes);
         return header + kHeader;
     }
-    if (zeroed)
-        std::memset(header + kHeader, 0, bytes);
+    if (unsigned char* block = KeptStore::instance().takeBlock(mappedBytes(bytes))) {
+        if (zeroed)
+            std::memset(block + kHeader, 0, bytes);
+        return block + kHeader; // keeps its own size: it may be the larger
+    }
+    void* mapped = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto* header = static_cast<unsigned char*>(mapped);
+    sizeOf(header) = bytes; // fresh pages are zeroed already
     return header + kHeader;
 }
 
@@ -72,17 +62,12 @@ void releasePixelMemory(unsigned char* block) {
     if (!block)
         return;
     unsigned char* header = block - kHeader;
-    if (sizeOf(header) >= kPooledFrom) {
-        FreeList& list = freeList();
-        const std::lock_guard<std::mutex> lock(list.mutex);
-        if (list.blocks.size() < kMaxFree) {
-            list.blocks.push_back(header);
-            return;
-        }
-    }
-    std::free(header);
+    const std::size_t size = sizeOf(header);
+    if (size < kPooledFrom)
+        std::free(header);
+    else
+        KeptStore::instance().giveBlock(header, mappedBytes(size), unmap);
 }
-
 cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed) {
     const int stride = cairo_format_stride_for_width(format, width);
     if (stride <= 0 || height <= 0)
@@ -108,21 +93,20 @@ cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height
     return surface;
 }
 
-cairo_surface_t* createSurfaceView(cairo_surface_t* image) {
-    cairo_surface_flush(image);
+cairo_surface_t* createSurfaceView(cairo_surface_t* image, std::shared_ptr<const void> owner) {
     cairo_surface_t* view = cairo_image_surface_create_for_data(
         cairo_image_surface_get_data(image), cairo_image_surface_get_format(image),
         cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
         cairo_image_surface_get_stride(image));
-    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS)
-        return view;
     static const cairo_user_data_key_t key{};
-    if (cairo_surface_set_user_data(view, &key, cairo_surface_reference(image), [](void* p) {
-            cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
+    auto* kept = new std::shared_ptr<const void>(std::move(owner));
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(view, &key, kept, [](void* p) {
+            delete static_cast<std::shared_ptr<const void>*>(p);
         }) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
+        delete kept;
         cairo_surface_destroy(view);
-        return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+        return nullptr;
     }
     double x = 0, y = 0;
     cairo_surface_get_device_offset(image, &x, &y);

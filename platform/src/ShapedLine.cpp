@@ -1,18 +1,31 @@
 #include "ShapedLine.h"
 
 #include "FontRecord.h"
+#include "KeptStore.h"
 #include "TextService.h"
 
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 namespace zel::platform {
 
 namespace {
 
-// Far more than a panel's strings; past it, the cache starts again rather than grow.
-constexpr std::size_t kMaxLines = 2048;
+// What the text library holds for a layout of one line and for each run of it, beyond the
+// glyphs: its records, the item and its analysis, the font's description.
+constexpr std::size_t kLayoutBytes = 1024;
+constexpr std::size_t kRunBytes = 512;
+
+// The bytes a line holds: its records, its runs' glyphs and positions as kept here and as the
+// text library keeps them (a glyph's record and its cluster), its text and fonts.
+std::size_t bytesOf(const ShapedLine& line, const std::string& key) {
+    std::size_t bytes = sizeof(ShapedLine) + kLayoutBytes + 2 * key.size();
+    for (const GlyphRun& run : line.runs)
+        bytes += sizeof(GlyphRun) + kRunBytes + sizeof(Font) + run.font->key.size() +
+                 run.glyphs.capacity() * (sizeof(std::uint32_t) + sizeof(PangoGlyphInfo) + 4) +
+                 run.positions.capacity() * sizeof(Point);
+    return bytes;
+}
 
 std::shared_ptr<const ShapedLine> shape(const Font* font, const std::string& utf8) {
     TextService& s = textService();
@@ -65,20 +78,22 @@ ShapedLine::~ShapedLine() {
 }
 
 std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string& utf8) {
-    static std::mutex mutex;
-    // Kept for the whole process, like the fonts the lines hold.
-    static auto& lines = *new std::unordered_map<std::string, std::shared_ptr<const ShapedLine>>();
     // Reused: a paint looks up a few dozen lines, nearly all of them kept.
     thread_local std::string key;
     key.assign(font ? font->key : std::string_view());
     key += '\n'; // never part of a font description
     key += utf8;
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = lines.find(key); it != lines.end())
-        return it->second;
-    if (lines.size() >= kMaxLines)
-        lines.clear(); // lines in use live on with their users
-    return lines.emplace(key, shape(font, utf8)).first->second;
+    KeptStore& store = KeptStore::instance();
+    if (auto kept = store.find<ShapedLine>(KeptStore::Kind::shapedLine, key))
+        return kept;
+    std::shared_ptr<const ShapedLine> line;
+    {
+        // One line at a time: the text service's context is shared.
+        static std::mutex shaping;
+        const std::lock_guard<std::mutex> lock(shaping);
+        line = shape(font, utf8);
+    }
+    return store.keep(KeptStore::Kind::shapedLine, key, line, bytesOf(*line, key));
 }
 
 } // namespace zel::platform

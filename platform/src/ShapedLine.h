@@ -31,8 +31,8 @@ struct ShapedLine {
 };
 
 // The line for `utf8` in `font` (null: Pango's default). A panel draws the same strings in the
-// same fonts many times a second: each pair is shaped once and then shared, within a bound
-// on how many are kept.
+// same fonts many times a second: each pair is shaped once and then shared, kept by the
+// KeptStore.
 std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string& utf8);
 
 } // namespace zel::platform

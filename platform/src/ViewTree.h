@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CairoHandle.h"
+#include "KeptStore.h"
 #include "zel/platform/ViewService.h"
 
 #include <cstdint>
@@ -158,6 +159,9 @@ protected:
     Context* drawing_ = nullptr;
 
 private:
+    // What the platform keeps for painting is let go when the last view service ends.
+    KeptStore::Use kept_;
+
     void endCallout();
     void freeReleased();
     void dropRemovedObservers();

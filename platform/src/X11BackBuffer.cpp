@@ -1,5 +1,7 @@
 #include "X11BackBuffer.h"
 
+#include "PixelMemory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,7 @@ constexpr long kSmallBand = 4096;
 
 X11BackBuffer::X11BackBuffer(X11Connection& x, int width, int height)
     : x_(x), width_(width), height_(height),
-      frame_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
+      frame_(createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false)) { // cleared per frame
     const std::size_t bytes = std::size_t(width) * height * sizeof(std::uint32_t);
     if (x_.sharedMemory()) {
         segment_ = X11SharedSegment::attach(x_.get(), x_.root(), bytes);

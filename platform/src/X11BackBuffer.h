@@ -25,7 +25,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    bool shared() const { return segment_ != nullptr; }
 
     // The frame to draw into, cleared to transparent black.
     cairo_surface_t* beginFrame();

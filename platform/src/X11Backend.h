@@ -2,43 +2,26 @@
 
 #include "KeyTranslation.h"
 #include "ViewTree.h"
-#include "X11BackBuffer.h"
 #include "X11Connection.h"
+#include "X11Painter.h"
+#include "X11Timers.h"
+#include "X11Windows.h"
 #include "zel/platform/RunLoop.h"
 #include "zel/platform/X11ViewService.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace zel::platform {
 
-class X11Backend;
 class X11PopupMenu;
 
-// Also the run loop's handler for this timer. An invalidated timer leaves the run loop when
-// the callouts it was stopped in have ended; the record itself lives on until a call from
-// outside every callout, since a host may still hold it in the list it is working through.
-struct X11Timer final : Timer, TimerHandler {
-    using Clock = std::chrono::steady_clock;
-    X11Backend* owner = nullptr;
-    std::function<void()> action;
-    std::chrono::milliseconds interval{1};
-    Clock::time_point due; // when the next tick is expected, for a popup menu's loop
-    bool dead = false;
-    bool registered = false;
-    void onTimer() override;
-};
-
-// The X11 view service: one class whose parts are defined by concern,
-//   X11ViewService.cpp  X windows for views and host windows, the end of every callout
+// The X11 view service: the view tree with its X windows (X11Windows), how they are painted
+// (X11Painter) and its timers (X11Timers), driven by the connection's events. Its parts by
+// concern:
+//   X11ViewService.cpp  views and host views on their windows, the end of every callout
 //   X11Events.cpp       the connection's events turned into the delegates' calls
-//   X11Painting.cpp     drawing the views that need display, sent through their back buffers
-//   X11Timers.cpp       repeating timers on the host's run loop
+//   X11Painting.cpp     drawing the views that need display, in the tree's order
+//   X11Ticks.cpp        the timers' ticks on the host's run loop
 //   X11MenuLoop.cpp     a popup menu's modal loop on the connection
 // The connection's descriptor and a housekeeping timer are with the run loop while any
 // view of the service exists; both only drain the connection.
@@ -63,25 +46,22 @@ public:
 
     void onFileDescriptorReady(int) override { dispatchEvents(); }
     void onTimer() override { dispatchEvents(); } // housekeeping
-    void tick(X11Timer* timer);
 
 protected:
     void viewAttached(View* view) override;
     void viewDetached(View* view) override;
     void viewReleasing(View* view) override;
     void frameChanged(View* view) override;
-    // A view's window asks to keep its size: an embedding toolkit that reads the hints (suil's
-    // wrappers do) centres it in a larger slot instead of stretching it past what is painted.
-    void publishSizeHints(View* view);
     void displayRequested(View* view) override;
     void focusChanged(Window* window, View* view) override;
     void calloutsEnded() override;
 
 private:
     // Views and windows
-    xcb_window_t xidOf(const View* view) const;
     View* viewFor(xcb_window_t window) const;
     Window* windowFor(xcb_window_t topLevel);
+    // Key events go to `view`'s window (null: on to the host's windows) from now on.
+    void takeKeys(View* view);
     void updateEventSources();
 
     // Events
@@ -98,15 +78,13 @@ private:
 
     // Painting
     void paintDirty();
-    void paint(View* view);
-    void paintThroughCairo(View* view, int width, int height);
     // The server's copy of the view's window may be gone: drawn and sent whole.
     void redrawWhole(View* view);
 
     // Timers
+    void tick(X11Timer& timer);
     void runTimer(X11Timer* timer);
     void runDueTimers();
-    void unregisterInvalidatedTimers();
     void collectGarbage();
 
     // The menu loop
@@ -116,13 +94,15 @@ private:
 
     RunLoop* runLoop_;
     std::unique_ptr<X11Connection> x_;
-    std::map<const View*, xcb_window_t> xids_;
-    std::map<xcb_window_t, View*> byWindow_;
-    std::map<xcb_window_t, View*> hostParents_;
-    std::map<xcb_window_t, Window*> windows_; // by top-level window
-    std::map<const View*, std::unique_ptr<X11BackBuffer>> backBuffers_;
-    std::vector<std::unique_ptr<X11Timer>> timers_;
+    X11Windows xWindows_{*x_};
+    X11Painter painter_{*x_};
+    X11Timers timers_;
     KeyRepeatDetector repeats_;
+    // The one view whose window takes key events: the one whose window has the focus.
+    View* keyView_ = nullptr;
+    // Where the focus was before the service took it, to give it back.
+    xcb_window_t focusBefore_ = XCB_NONE;
+    // The last press, for counting clicks.
     xcb_timestamp_t pressTime_ = 0;
     Point pressAt_;
     int clicks_ = 0;
@@ -131,14 +111,5 @@ private:
     bool displayPending_ = false;
     X11PopupMenu* menu_ = nullptr;
 };
-
-// Sizes and positions clamped to what the protocol carries.
-inline std::uint16_t xExtent(double v) {
-    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 1L, 32767L));
-}
-
-inline std::int16_t xPosition(double v) {
-    return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
-}
 
 } // namespace zel::platform

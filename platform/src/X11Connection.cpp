@@ -100,6 +100,14 @@ std::uint32_t X11Connection::keysym(xcb_keycode_t keycode) const {
     return xcb_key_symbols_get_keysym(keySymbols_, keycode, 0);
 }
 
+xcb_window_t X11Connection::inputFocus() const {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
+    std::free(reply);
+    return focus;
+}
+
 xcb_window_t X11Connection::topLevelOf(xcb_window_t window) const {
     for (;;) {
         xcb_query_tree_reply_t* tree =

@@ -34,6 +34,8 @@ public:
 
     // The unshifted keysym of a key.
     std::uint32_t keysym(xcb_keycode_t keycode) const;
+    // The window that has the input focus (or None, or PointerRoot).
+    xcb_window_t inputFocus() const;
     // The child of the root that holds `window`.
     xcb_window_t topLevelOf(xcb_window_t window) const;
     // Whether one of the first three pointer buttons is down.

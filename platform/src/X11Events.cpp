@@ -52,7 +52,7 @@ void X11Backend::passKeyDown(View* view, const Event& event) {
     key.state = static_cast<std::uint16_t>((event.platformEvent >> 8) & 0xFFFF);
     key.time = static_cast<xcb_timestamp_t>(event.platformEvent >> 32);
     key.root = x_->root();
-    key.event = xidOf(top);
+    key.event = xWindows_.idOf(top);
     key.child = XCB_NONE;
     key.same_screen = 1;
     xcb_send_event(x_->get(), 0, key.event, XCB_EVENT_MASK_KEY_PRESS,
@@ -127,9 +127,8 @@ void X11Backend::handle(xcb_generic_event_t* event) {
         break;
     case XCB_CONFIGURE_NOTIFY: {
         auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (auto h = hostParents_.find(e->window); h != hostParents_.end())
-            h->second->frame.size =
-                Size{static_cast<double>(e->width), static_cast<double>(e->height)};
+        if (View* host = xWindows_.hostOf(e->window))
+            host->frame.size = Size{static_cast<double>(e->width), static_cast<double>(e->height)};
         break;
     }
     case XCB_CLIENT_MESSAGE: {
@@ -200,6 +199,8 @@ void X11Backend::focusIn(xcb_focus_in_event_t* e) {
         e->detail != XCB_NOTIFY_DETAIL_NONLINEAR)
         return;
     View* v = viewFor(e->event);
+    if (v)
+        takeKeys(v);
     Window* w = v ? window(v) : nullptr;
     if (!w || w->firstResponder == v || !acceptsFirstResponder(w, v))
         return;
@@ -210,9 +211,8 @@ void X11Backend::focusOut(xcb_focus_out_event_t* e) {
     if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB ||
         e->detail == XCB_NOTIFY_DETAIL_POINTER)
         return;
-    if (auto w = windows_.find(e->event); w != windows_.end()) {
+    if (Window* window = xWindows_.topLevelWindow(e->event)) {
         if (e->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-            Window* window = w->second;
             post(Notification::windowDidResignKey, window);
             post(Notification::applicationDidResignActive, nullptr);
         }
@@ -221,6 +221,8 @@ void X11Backend::focusOut(xcb_focus_out_event_t* e) {
     View* v = viewFor(e->event);
     if (!v || e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
         return;
+    if (v == keyView_)
+        takeKeys(nullptr);
     if (Window* w = window(v); w && w->firstResponder == v) {
         w->firstResponder = nullptr;
         if (v->delegate)
@@ -229,17 +231,16 @@ void X11Backend::focusOut(xcb_focus_out_event_t* e) {
 }
 
 void X11Backend::hostLeft(xcb_window_t window) {
-    if (auto h = hostParents_.find(window); h != hostParents_.end())
-        leaveWindow(h->second);
+    if (View* host = xWindows_.hostOf(window))
+        leaveWindow(host);
 }
 
 // Mapped again, perhaps in another parent: the views are back in the window of the host
 // window's top-level now, and drawn at once (nothing was drawn while it was hidden).
 void X11Backend::hostShown(xcb_window_t id) {
-    auto h = hostParents_.find(id);
-    if (h == hostParents_.end() || h->second->hostWindow)
+    View* host = xWindows_.hostOf(id);
+    if (!host || host->hostWindow)
         return;
-    View* host = h->second;
     host->hostWindow = windowFor(x_->topLevelOf(id));
     std::vector<View*> tree{host};
     for (std::size_t i = 0; i < tree.size(); ++i) {

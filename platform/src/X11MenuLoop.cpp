@@ -19,8 +19,8 @@ bool X11Backend::popUpMenu(Menu* menu, Point location, View* view, std::int64_t*
         return false;
     xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
         x_->get(),
-        xcb_translate_coordinates(x_->get(), xidOf(view), x_->root(), xPosition(location.x),
-                                  xPosition(location.y)),
+        xcb_translate_coordinates(x_->get(), xWindows_.idOf(view), x_->root(),
+                                  xPosition(location.x), xPosition(location.y)),
         nullptr);
     if (!where)
         return false;
@@ -135,12 +135,10 @@ void X11Backend::trackMenu(X11PopupMenu& popup, View* view) {
 
 // Milliseconds until the next timer falls due, within the loop's limits.
 int X11Backend::menuWait(const X11PopupMenu& popup) const {
-    const X11Timer::Clock::time_point now = X11Timer::Clock::now();
-    auto wait = std::chrono::milliseconds(popup.grabbed() ? kMenuWaitMs : kMenuGrabRetryMs);
-    for (const auto& t : timers_)
-        if (!t->dead)
-            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(t->due - now));
-    return static_cast<int>(std::max<long long>(wait.count(), 0));
+    return static_cast<int>(
+        timers_
+            .untilNext(std::chrono::milliseconds(popup.grabbed() ? kMenuWaitMs : kMenuGrabRetryMs))
+            .count());
 }
 
 } // namespace zel::platform

@@ -1,7 +1,4 @@
-#include "ContextRecord.h"
 #include "X11Backend.h"
-
-#include <cairo-xcb.h>
 
 namespace zel::platform {
 
@@ -27,64 +24,15 @@ void X11Backend::paintDirty() {
         order.insert(order.end(), order[i]->subviews.begin(), order[i]->subviews.end());
     for (View* v : order)
         if (live(v) && v->needsDisplay && !v->isHost && window(v))
-            paint(v);
+            painter_.paint(v, xWindows_.idOf(v), xExtent(v->frame.size.width),
+                           xExtent(v->frame.size.height),
+                           [this, v](Context* context) { drawView(v, context); });
     displayPending_ = false;
-}
-
-void X11Backend::paint(View* view) {
-    const int w = xExtent(view->frame.size.width), h = xExtent(view->frame.size.height);
-    if (!x_->nativePixels()) {
-        paintThroughCairo(view, w, h);
-        return;
-    }
-    std::unique_ptr<X11BackBuffer>& buffer = backBuffers_[view];
-    if (!buffer || buffer->width() != w || buffer->height() != h)
-        buffer = std::make_unique<X11BackBuffer>(*x_, w, h);
-    // The draw may release the view, and its back buffer with it.
-    const SurfaceHandle frame = shareSurface(buffer->beginFrame());
-    {
-        const CairoHandle cr(cairo_create(frame.get()));
-        Context* context = createContextForCairo(cr.get(), w, h);
-        drawView(view, context);
-        platform::release(context);
-    }
-    if (!live(view))
-        return;
-    if (auto b = backBuffers_.find(view); b != backBuffers_.end())
-        b->second->send(xidOf(view));
 }
 
 void X11Backend::redrawWhole(View* view) {
     view->needsDisplay = true;
-    if (auto b = backBuffers_.find(view); b != backBuffers_.end())
-        b->second->invalidate();
-}
-
-// For windows whose pixels are not laid out as Cairo's: Cairo converts.
-void X11Backend::paintThroughCairo(View* view, int w, int h) {
-    SurfaceHandle& slot = surfaces_[view];
-    if (!slot) {
-        slot.reset(cairo_xcb_surface_create(x_->get(), xidOf(view), x_->visual(), w, h));
-        x_->keepDevice(slot.get());
-    }
-    // The draw may release the view, and its surface with it.
-    const SurfaceHandle surface = shareSurface(slot.get());
-    bool shown = false;
-    {
-        const CairoHandle cr(cairo_create(surface.get()));
-        cairo_push_group(cr.get()); // drawn off screen, shown at once
-        Context* context = createContextForCairo(cr.get(), w, h);
-        drawView(view, context);
-        platform::release(context);
-        shown = live(view); // a released view's window is gone
-        if (shown) {
-            cairo_pop_group_to_source(cr.get());
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr.get());
-        }
-    }
-    if (shown)
-        cairo_surface_flush(surface.get());
+    painter_.invalidate(view);
 }
 
 } // namespace zel::platform

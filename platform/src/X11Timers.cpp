@@ -1,13 +1,21 @@
-#include "X11Backend.h"
+#include "X11Timers.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zel::platform {
 
 void X11Timer::onTimer() {
-    owner->tick(this);
+    owner->tick(*this);
 }
 
-Timer* X11Backend::scheduleRepeatingTimer(double intervalSeconds, std::function<void()> action) {
-    collectGarbage();
+X11Timers::~X11Timers() {
+    for (auto& t : timers_)
+        if (t->registered)
+            runLoop_.unregisterTimer(t.get());
+}
+
+X11Timer* X11Timers::schedule(double intervalSeconds, std::function<void()> action) {
     auto timer = std::make_unique<X11Timer>();
     timer->owner = this;
     timer->action = std::move(action);
@@ -15,70 +23,52 @@ Timer* X11Backend::scheduleRepeatingTimer(double intervalSeconds, std::function<
     const auto interval = static_cast<std::uint64_t>(std::clamp(std::llround(ms), 1LL, 1LL << 31));
     timer->interval = std::chrono::milliseconds(interval);
     timer->due = X11Timer::Clock::now() + timer->interval;
-    if (!runLoop_->registerTimer(timer.get(), interval))
+    if (!runLoop_.registerTimer(timer.get(), interval))
         return nullptr;
     timer->registered = true;
     timers_.push_back(std::move(timer));
     return timers_.back().get();
 }
 
-void X11Backend::invalidate(Timer* timer) {
+void X11Timers::invalidate(Timer* timer) {
     for (auto& t : timers_)
         if (t.get() == timer) {
             t->dead = true;
             t->action = nullptr;
         }
-    collectGarbage();
 }
 
-void X11Backend::tick(X11Timer* timer) {
-    if (timer->dead)
-        return;
-    timer->due = X11Timer::Clock::now() + timer->interval;
-    CalloutScope scope(*this);
-    dispatchEvents(); // hosts that never signal the descriptor still get events handled
-    runTimer(timer);
-}
-
-void X11Backend::runTimer(X11Timer* timer) {
-    if (!timer->dead && timer->action) {
-        auto action = timer->action; // it may invalidate its own timer
-        action();
-    }
-    paintDirty();
-    x_->flush();
-}
-
-// For a popup menu's loop, which holds the host's run loop up meanwhile.
-void X11Backend::runDueTimers() {
-    const X11Timer::Clock::time_point now = X11Timer::Clock::now();
-    std::vector<X11Timer*> due;
-    for (auto& t : timers_)
-        if (!t->dead && t->due <= now)
-            due.push_back(t.get());
-    for (X11Timer* t : due) {
-        t->due = now + t->interval;
-        runTimer(t); // records are not freed while a callout runs
-    }
-}
-
-void X11Backend::unregisterInvalidatedTimers() {
+void X11Timers::unregisterInvalidated() {
     for (auto& t : timers_)
         if (t->dead && t->registered) {
-            runLoop_->unregisterTimer(t.get());
+            runLoop_.unregisterTimer(t.get());
             t->registered = false;
         }
 }
 
-// From outside every callout: nothing holds an invalidated timer any more.
-void X11Backend::collectGarbage() {
-    if (inCallout())
-        return;
-    unregisterInvalidatedTimers();
-    updateEventSources();
+void X11Timers::freeInvalidated() {
     timers_.erase(
         std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->dead; }),
         timers_.end());
+}
+
+std::vector<X11Timer*> X11Timers::takeDue(X11Timer::Clock::time_point now) {
+    std::vector<X11Timer*> due;
+    for (auto& t : timers_)
+        if (!t->dead && t->due <= now) {
+            t->due = now + t->interval;
+            due.push_back(t.get());
+        }
+    return due;
+}
+
+std::chrono::milliseconds X11Timers::untilNext(std::chrono::milliseconds longest) const {
+    const X11Timer::Clock::time_point now = X11Timer::Clock::now();
+    auto wait = longest;
+    for (const auto& t : timers_)
+        if (!t->dead)
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(t->due - now));
+    return std::max(wait, std::chrono::milliseconds(0));
 }
 
 } // namespace zel::platform

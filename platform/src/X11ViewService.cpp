@@ -1,7 +1,4 @@
 #include "X11Backend.h"
-#include "X11SizeHints.h"
-
-#include <cairo-xcb.h>
 
 #include <cstdlib>
 
@@ -9,7 +6,6 @@ namespace zel::platform {
 
 namespace {
 
-constexpr std::uint32_t kXEmbedMapped = 1;
 // Drains the connection for hosts that never report its descriptor.
 constexpr std::uint64_t kHousekeepingMs = 50;
 
@@ -25,37 +21,20 @@ std::unique_ptr<X11ViewService> X11ViewService::create(RunLoop* runLoop, const c
 }
 
 X11Backend::X11Backend(RunLoop* runLoop, std::unique_ptr<X11Connection> connection)
-    : runLoop_(runLoop), x_(std::move(connection)) {}
+    : runLoop_(runLoop), x_(std::move(connection)),
+      timers_(*runLoop, [this](X11Timer& timer) { tick(timer); }) {}
 
 X11Backend::~X11Backend() {
     if (listening_) {
         runLoop_->unregisterTimer(this);
         runLoop_->unregisterFileDescriptor(this);
     }
-    for (auto& t : timers_)
-        if (t->registered)
-            runLoop_->unregisterTimer(t.get());
-    surfaces_.clear(); // they draw on the connection, which closes next
-    backBuffers_.clear();
 }
 
 View* X11Backend::createView(Rect frame, ViewDelegate* delegate) {
     collectGarbage();
     View* view = ViewTree::createView(frame, delegate);
-    const xcb_window_t xid = xcb_generate_id(x_->get());
-    const std::uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1,
-                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                        XCB_EVENT_MASK_BUTTON_RELEASE |
-                                        XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
-                                        XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE};
-    xcb_create_window(x_->get(), XCB_COPY_FROM_PARENT, xid, x_->root(), xPosition(frame.origin.x),
-                      xPosition(frame.origin.y), xExtent(frame.size.width),
-                      xExtent(frame.size.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      x_->screen()->root_visual, mask, values);
-    xids_[view] = xid;
-    byWindow_[xid] = view;
-    publishSizeHints(view);
+    xWindows_.create(view, frame);
     x_->flush();
     updateEventSources();
     return view;
@@ -72,15 +51,7 @@ View* X11Backend::createHostView(std::uint32_t windowId) {
     std::free(geometry);
     const xcb_window_t topLevel = x_->topLevelOf(windowId);
     View* host = makeHostView(frame, windowFor(topLevel));
-    xids_[host] = windowId;
-    hostParents_[windowId] = host;
-    const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    if (windowId != topLevel)
-        xcb_change_window_attributes(x_->get(), windowId, XCB_CW_EVENT_MASK, &structure);
-    else {
-        const std::uint32_t both = structure | XCB_EVENT_MASK_FOCUS_CHANGE;
-        xcb_change_window_attributes(x_->get(), windowId, XCB_CW_EVENT_MASK, &both);
-    }
+    xWindows_.adoptHost(host, windowId, topLevel);
     x_->flush();
     updateEventSources();
     return host;
@@ -92,94 +63,76 @@ void X11Backend::release(View* view) {
 }
 
 std::uint32_t X11Backend::windowId(const View* view) const {
-    return live(view) ? xidOf(view) : 0;
-}
-
-xcb_window_t X11Backend::xidOf(const View* view) const {
-    auto it = xids_.find(view);
-    return it == xids_.end() ? static_cast<xcb_window_t>(XCB_NONE) : it->second;
+    return live(view) ? xWindows_.idOf(view) : 0;
 }
 
 View* X11Backend::viewFor(xcb_window_t window) const {
-    auto it = byWindow_.find(window);
-    return it == byWindow_.end() || !live(it->second) ? nullptr : it->second;
+    View* view = xWindows_.viewOf(window);
+    return live(view) ? view : nullptr;
 }
 
 // The record of a top-level window, made (with its focus events) on first use.
 Window* X11Backend::windowFor(xcb_window_t topLevel) {
-    Window*& window = windows_[topLevel];
-    if (!window) {
-        window = createWindow();
-        const std::uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
-        xcb_change_window_attributes(x_->get(), topLevel, XCB_CW_EVENT_MASK, &focus);
-    }
-    return window;
+    return xWindows_.topLevel(topLevel, [this] { return createWindow(); });
 }
 
 void X11Backend::viewAttached(View* view) {
-    View* parent = view->superview;
-    const xcb_window_t xid = xidOf(view);
-    xcb_reparent_window(x_->get(), xid, xidOf(parent), xPosition(view->frame.origin.x),
-                        xPosition(view->frame.origin.y));
-    if (parent->isHost) {
-        const std::uint32_t info[] = {0, kXEmbedMapped};
-        xcb_change_property(x_->get(), XCB_PROP_MODE_REPLACE, xid, x_->xembedInfo(),
-                            x_->xembedInfo(), 32, 2, info);
-    }
-    xcb_map_window(x_->get(), xid);
+    xWindows_.attach(view);
     redrawWhole(view);
     x_->flush();
 }
 
 void X11Backend::viewDetached(View* view) {
-    const xcb_window_t xid = xidOf(view);
-    xcb_unmap_window(x_->get(), xid);
-    xcb_reparent_window(x_->get(), xid, x_->root(), 0, 0);
+    xWindows_.detach(view);
     x_->flush();
 }
 
 // Its subviews' windows were taken out of its window before (viewDetached): they stay.
 void X11Backend::viewReleasing(View* view) {
-    const xcb_window_t xid = xidOf(view);
-    xids_.erase(view);
-    backBuffers_.erase(view);
-    if (view->isHost) {
-        hostParents_.erase(xid);
-        return; // the host's window is not ours to destroy
-    }
-    byWindow_.erase(xid);
-    xcb_destroy_window(x_->get(), xid);
-    x_->flush();
+    if (view == keyView_)
+        keyView_ = nullptr;
+    painter_.forget(view);
+    xWindows_.forget(view);
+    if (!view->isHost)
+        x_->flush();
 }
 
 void X11Backend::frameChanged(View* view) {
     if (view->isHost)
         return;
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(xPosition(view->frame.origin.x)),
-                                    static_cast<std::uint32_t>(xPosition(view->frame.origin.y)),
-                                    xExtent(view->frame.size.width),
-                                    xExtent(view->frame.size.height)};
-    xcb_configure_window(x_->get(), xidOf(view),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    publishSizeHints(view);
-    if (auto s = surfaces_.find(view); s != surfaces_.end())
-        cairo_xcb_surface_set_size(s->second.get(), xExtent(view->frame.size.width),
-                                   xExtent(view->frame.size.height));
+    xWindows_.place(view);
+    painter_.resized(view, xExtent(view->frame.size.width), xExtent(view->frame.size.height));
     redrawWhole(view);
     x_->flush();
 }
 
-void X11Backend::publishSizeHints(View* view) {
-    publishFixedSize(x_->get(), xidOf(view), xExtent(view->frame.size.width),
-                     xExtent(view->frame.size.height));
+// The server stops a key at the focus window: a view's window takes key events exactly while
+// it holds the focus, or they would be lost. Everywhere else they go on unselected to the
+// host's windows as typed. Resigning through the service gives the focus back.
+void X11Backend::focusChanged(Window* window, View* view) {
+    if (view) {
+        if (!keyView_)
+            focusBefore_ = x_->inputFocus();
+        takeKeys(view);
+        xWindows_.focus(view);
+    } else if (keyView_ && ViewTree::window(keyView_) == window) {
+        const xcb_window_t host = xWindows_.idOf(root(keyView_));
+        takeKeys(nullptr);
+        xcb_set_input_focus(x_->get(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                            focusBefore_ != XCB_NONE ? focusBefore_ : host, XCB_CURRENT_TIME);
+        focusBefore_ = XCB_NONE;
+    }
+    x_->flush();
 }
 
-void X11Backend::focusChanged(Window*, View* view) {
+void X11Backend::takeKeys(View* view) {
+    if (view == keyView_)
+        return;
+    if (live(keyView_))
+        xWindows_.takeKeys(keyView_, false);
+    keyView_ = view;
     if (view)
-        xcb_set_input_focus(x_->get(), XCB_INPUT_FOCUS_PARENT, xidOf(view), XCB_CURRENT_TIME);
-    x_->flush();
+        xWindows_.takeKeys(view, true);
 }
 
 // What waited for the end of every callout: the views asked for meanwhile are drawn, then
@@ -190,7 +143,7 @@ void X11Backend::calloutsEnded() {
         paintDirty();
         x_->flush();
     }
-    unregisterInvalidatedTimers();
+    timers_.unregisterInvalidated();
     updateEventSources();
 }
 

@@ -7,7 +7,10 @@
 #include "Screenshot.h"
 #include "trv/vst3/EditorWindow.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace trv::vst3::test {
 namespace {
@@ -352,6 +355,52 @@ TEST_F(EditorInX11Host, ThePanelComesBackWhenTheHostShowsItsWindowAgain) {
         EXPECT_EQ(loop.handlerCount(), 0u);
         EXPECT_EQ(loop.timerCount(), 0u);
     }
+}
+
+// The panel uses no key: one typed over it after a click reaches the host's top-level window
+// as typed, with its modifiers, whether the host's window has the focus (as a window manager
+// gives it) or the pointer decides (none runs); none arrives sent by a client.
+TEST_F(EditorInX11Host, KeysTypedOverTheClickedPanelReachTheHostsWindowAsTyped) {
+    auto e = load();
+    ASSERT_TRUE(e);
+    ASSERT_NO_FATAL_FAILURE(open(*e, 0, kScreenHeight - kHeight, nullptr, true));
+    xcb_connection_t* c = input.connection();
+    const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(c, e->outer, XCB_CW_EVENT_MASK, &keyEvents);
+    const std::uint8_t control = input.keycode(XK_Control_L), s = input.keycode(XK_s);
+    const std::uint8_t enter = input.keycode(XK_Return);
+    const xcb_window_t focusTargets[] = {e->outer, XCB_INPUT_FOCUS_POINTER_ROOT};
+    for (const xcb_window_t focus : focusTargets) {
+        SCOPED_TRACE(focus == e->outer ? "the host's window focused" : "no focus window");
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, focus, XCB_CURRENT_TIME);
+        pointTo(*e, 260, 60); // the header, no control
+        input.click();
+        ASSERT_TRUE(host->settle());
+        input.fake(XCB_KEY_PRESS, control);
+        input.tap(XK_s);
+        input.fake(XCB_KEY_RELEASE, control);
+        input.tap(XK_Return);
+        std::vector<std::pair<std::uint8_t, std::uint16_t>> typed; // key, modifiers
+        int sent = 0;
+        host->runUntil([&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                if ((event->response_type & 0x7F) == XCB_KEY_PRESS && key->detail != control) {
+                    if (event->response_type & 0x80)
+                        ++sent;
+                    else
+                        typed.emplace_back(key->detail, key->state & XCB_MOD_MASK_CONTROL);
+                }
+                std::free(event);
+            }
+            return typed.size() >= 2;
+        });
+        ASSERT_EQ(typed.size(), 2u);
+        EXPECT_EQ(typed[0], std::make_pair(s, std::uint16_t(XCB_MOD_MASK_CONTROL)));
+        EXPECT_EQ(typed[1], std::make_pair(enter, std::uint16_t(0)));
+        EXPECT_EQ(sent, 0);
+    }
+    close(*e);
 }
 
 // Each editor's frame gives a run loop of its own, as hosts with one loop per window do (all

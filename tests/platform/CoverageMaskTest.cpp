@@ -2,6 +2,7 @@
 // reference is drawn under a clip to a path covering the whole bitmap, which changes no pixel
 // but keeps every shape on cairo's own path.
 #include "CoverageMask.h"
+#include "KeptStore.h"
 #include "Pixels.h"
 #include "zel/platform/Color.h"
 #include "zel/platform/Context.h"
@@ -20,14 +21,6 @@ using namespace zel::platform;
 namespace {
 
 constexpr int kSize = 100;
-
-Gradient* gradient(std::initializer_list<double> components) {
-    ColorSpace* space = createDeviceRGBColorSpace();
-    Gradient* g = createGradientWithColorComponents(space, std::data(components), nullptr,
-                                                    components.size() / 4);
-    release(space);
-    return g;
-}
 
 // The path of an ellipse, or of a stroke's outline around an open figure.
 void addEllipse(Context* ctx, Rect r) {
@@ -260,19 +253,34 @@ TEST(CoverageMaskTest, ShapesAFractionOfAPixelApartAreKeptApart) {
     release(previous);
 }
 
-// However many different shapes are drawn, what is kept stays bounded.
+// However many different shapes are drawn, and however often earlier ones are drawn again in
+// between, what is kept stays within the budget; each mask is counted at its pixels.
 TEST(CoverageMaskTest, KeptCoverageStaysBounded) {
+    KeptStore& store = KeptStore::instance();
+    store.clear();
     Context* ctx = topDownBitmap(kSize, kSize);
     setFillRgba(ctx, 1, 1, 1, 1);
-    std::size_t most = 0;
-    for (int i = 0; i < 2500; ++i) {
+    const auto ellipse = [&](int i) {
         addEllipse(ctx, {{1 + i / 4096.0, 1}, {97, 97}}); // about 10 kB of coverage each
         fillPath(ctx);
-        most = std::max(most, keptCoverageBytes());
+    };
+    ellipse(-1);
+    const std::size_t one = store.bytes();
+    EXPECT_GE(one, std::size_t(98) * 98);         // its pixels, at least
+    EXPECT_LE(one, std::size_t(100) * 98 + 2048); // and a key
+    std::size_t most = 0;
+    for (int i = 0; i < 3000; ++i) {
+        ellipse(i);
+        ellipse(i - 40); // drawn again from what is kept
+        most = std::max(most, store.bytes());
     }
-    EXPECT_GT(most, std::size_t(4) << 20); // enough shapes to fill both generations
-    EXPECT_LE(most, std::size_t(9) << 20); // two generations of 4 MB, and one mask over
+    EXPECT_GT(most, KeptStore::kBudget - 2 * one); // enough shapes to fill the budget
+    EXPECT_LE(most, KeptStore::kBudget);
+    const std::size_t masks = keptCoverageMasks();
+    ellipse(2999 - 40);
+    EXPECT_EQ(keptCoverageMasks(), masks); // the one drawn again lately is kept still
     release(ctx);
+    store.clear();
 }
 
 } // namespace

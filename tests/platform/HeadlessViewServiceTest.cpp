@@ -118,6 +118,61 @@ TEST_F(HeadlessViewServiceTest, DisplayDrawsDirtyViewsIntoTheHostImage) {
     release(image);
 }
 
+// A view draws through a context over the host's cairo context, clipped to the view's frame:
+// shapes that overhang it, opaque or not, plain or through a kept coverage, and drawn again
+// from what was kept, change no pixel outside the frame.
+TEST_F(HeadlessViewServiceTest, ShapesOverhangingAViewStayInsideItsFrame) {
+    const Rect frame{{60.5, 30}, {50, 40}};
+    const struct {
+        const char* name;
+        double alpha;
+        bool ellipse;
+    } cases[] = {{"opaque ellipse", 1, true},
+                 {"translucent ellipse", 0.5, true},
+                 {"opaque rectangle", 1, false}};
+    for (const auto& c : cases) {
+        RecordingDelegate a("a");
+        a.onDraw = [&](Context* ctx) {
+            const double rgba[4] = {0.2, 0.8, 0.4, c.alpha};
+            ColorSpace* space = createDeviceRGBColorSpace();
+            Color* colour = createColor(space, rgba);
+            setFillColor(ctx, colour);
+            const Rect over{{-30.3, -20.6}, {110.2, 80.1}};
+            if (c.ellipse) {
+                Path* p = createPathWithEllipseInRect(over, nullptr);
+                addPath(ctx, p);
+                fillPath(ctx);
+                release(p);
+            } else {
+                fillRect(ctx, over);
+            }
+            release(colour);
+            release(space);
+        };
+        View* own = service->createHostView(Size{200, 100}); // pixels of its own
+        View* va = add(own, frame, &a);
+        for (int pass = 0; pass < 2; ++pass) { // made, then from what was kept
+            service->setNeedsDisplay(va);
+            Image* image = service->display(own);
+            ASSERT_NE(image, nullptr);
+            int outside = 0, inside = 0;
+            for (int y = 0; y < imageHeight(image); ++y) {
+                for (int x = 0; x < imageWidth(image); ++x) {
+                    const std::uint32_t p = static_cast<const std::uint32_t*>(
+                        imageData(image))[y * imageBytesPerRow(image) / 4 + x];
+                    const bool in = x >= 60 && x < 111 && y >= 30 && y < 70;
+                    (in ? inside : outside) += p != 0;
+                }
+            }
+            EXPECT_EQ(outside, 0) << c.name << ", pass " << pass;
+            EXPECT_GT(inside, 40 * 40) << c.name << ", pass " << pass;
+            release(image);
+        }
+        service->release(va);
+        service->release(own);
+    }
+}
+
 TEST_F(HeadlessViewServiceTest, EventsGoWhereTheWindowWouldSendThem) {
     RecordingDelegate back("back", &log), front("front", &log);
     add(host, Rect{{0, 0}, {100, 100}}, &back);

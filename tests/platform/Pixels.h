@@ -2,8 +2,11 @@
 
 #include "zel/platform/Color.h"
 #include "zel/platform/Context.h"
+#include "zel/platform/Gradient.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <ostream>
 
 // One pixel of a bitmap, channels premultiplied as stored.
@@ -50,4 +53,14 @@ inline void setFillRgba(zel::platform::Context* ctx, double r, double g, double 
     setFillColor(ctx, color);
     release(color);
     release(space);
+}
+
+// A gradient of evenly spaced stops, four components (R, G, B, A) each, in device RGB.
+inline zel::platform::Gradient* gradient(std::initializer_list<double> components) {
+    using namespace zel::platform;
+    ColorSpace* space = createDeviceRGBColorSpace();
+    Gradient* g = createGradientWithColorComponents(space, std::data(components), nullptr,
+                                                    components.size() / 4);
+    release(space);
+    return g;
 }

@@ -84,7 +84,7 @@ TEST_F(X11ViewServiceTest, ClicksCountAndCarryLocationAndModifiers) {
     EXPECT_DOUBLE_EQ(p.x, 30);
     EXPECT_DOUBLE_EQ(p.y, 20);
 
-    fake(XCB_KEY_PRESS, keycode(0xffe1)); // Shift_L (its key event reaches the view too)
+    fake(XCB_KEY_PRESS, keycode(0xffe1)); // Shift_L (its key event goes on to the host)
     click();
     fake(XCB_KEY_RELEASE, keycode(0xffe1));
     std::vector<Event> downs;
@@ -134,6 +134,88 @@ TEST_F(X11ViewServiceTest, KeysReachTheFirstResponderTranslated) {
     EXPECT_FALSE(delegate.events[0].isARepeat);
     EXPECT_EQ(delegate.events[1].keyCode, kKeyLeft);
     EXPECT_EQ(delegate.events[2].keyCode, kKeyOther);
+}
+
+// A key typed over a view that was only clicked reaches the host's window as the server
+// delivered it (toolkits such as GTK act on no sent key event). A view whose window holds the
+// focus takes the keys, since the server takes them no further, until it resigns.
+TEST_F(X11ViewServiceTest, KeysGoOnToTheHostUnlessTheViewsWindowHasTheFocus) {
+    const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(host, hostWindow, XCB_CW_EVENT_MASK, &keyEvents);
+    const auto focusOn = [&](xcb_window_t window) {
+        xcb_set_input_focus(host, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        settle();
+    };
+    focusOn(hostWindow);
+    moveTo(40, 30);
+    click();
+    ASSERT_TRUE(waitForEvents(2));
+    struct Arrival {
+        int atHost = 0; // key presses at the host's window, as typed
+        int sent = 0;   // key presses at the host's window, sent by a client
+        int atView = 0;
+    };
+    const auto type = [&](std::uint32_t keysym) {
+        const std::uint8_t code = keycode(keysym);
+        const std::size_t before = delegate.events.size();
+        Arrival a;
+        const auto take = [&] {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(host)) {
+                const auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
+                if ((e->response_type & 0x7F) == XCB_KEY_PRESS && key->detail == code)
+                    ++((e->response_type & 0x80) ? a.sent : a.atHost);
+                std::free(e);
+            }
+            a.atView = static_cast<int>(delegate.events.size() - before);
+            return a.atHost + a.atView > 0;
+        };
+        tap(keysym);
+        loop.runUntil(take, 2.0);
+        settle();
+        take();
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t keysym;
+        int atHost, atView;
+    };
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const Arrival a = type(c.keysym);
+        EXPECT_EQ(a.atHost, c.atHost);
+        EXPECT_EQ(a.atView, c.atView);
+        EXPECT_EQ(a.sent, 0);
+    };
+    check({"clicked: a letter", 's', 1, 0});
+    check({"clicked: Return", 0xff0d, 1, 0});
+    focusOn(XCB_INPUT_FOCUS_POINTER_ROOT); // no window manager
+    check({"no focus window: Return", 0xff0d, 1, 0});
+
+    Window* w = service->window(view);
+    ASSERT_TRUE(service->makeFirstResponder(w, view));
+    settle();
+    check({"first responder: Return", 0xff0d, 0, 1});
+    EXPECT_EQ(delegate.events.back().keyCode, kKeyReturn);
+
+    ASSERT_TRUE(service->makeFirstResponder(w, nullptr));
+    settle();
+    check({"resigned: Return", 0xff0d, 1, 0});
+
+    // A host that gives the view's window the focus: the view takes the keys and the first
+    // responder's part, and gives them up with the focus.
+    focusOn(service->windowId(view));
+    EXPECT_EQ(service->firstResponder(w), view);
+    moveTo(250, 150); // over the host's window only
+    check({"focused by the host: a letter", 's', 0, 1});
+    focusOn(hostWindow);
+    EXPECT_EQ(service->firstResponder(w), nullptr);
+    check({"focus back with the host: a letter", 's', 1, 0});
+
+    focusOn(XCB_INPUT_FOCUS_POINTER_ROOT);
+    const std::uint32_t none = 0;
+    xcb_change_window_attributes(host, hostWindow, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(host);
 }
 
 TEST_F(X11ViewServiceTest, FocusOnAViewsWindowMakesThatViewTheFirstResponder) {
