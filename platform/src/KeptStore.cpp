@@ -79,17 +79,20 @@ unsigned char* KeptStore::takeBlock(std::size_t bytes) {
 }
 
 void KeptStore::giveBlock(unsigned char* block, std::size_t size, BlockRelease free) {
+    if (!keepable(size)) {
+        free(block);
+        return;
+    }
+    std::vector<std::shared_ptr<const void>> gone; // let go outside the lock
+    std::vector<Block> freed;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        // A free block never pushes out what a paint would have to make again. However large, it
-        // is kept while it fits: a frame at a high scale is faulted in anew otherwise.
-        if (bytes_ + size <= kBudget) {
-            blocks_.push_back(Block{block, size, free});
-            bytes_ += size;
-            return;
-        }
+        makeRoom(size, gone, freed);
+        blocks_.push_back(Block{block, size, free});
+        bytes_ += size;
     }
-    free(block);
+    for (const Block& b : freed)
+        b.free(b.block);
 }
 
 KeptStore::Use::Use() {

@@ -21,8 +21,10 @@ namespace zel::platform {
 // records and glyphs take (the text library's own records at an estimate), keys included.
 // Eviction: free blocks of pixel memory first, then the entry least recently kept or found,
 // whatever its kind, until a new one fits. Finding an entry makes it the most recent without
-// counting it again. An entry larger than a quarter of the budget is not kept; a free block is
-// kept only where it fits without pushing anything out. Entries never
+// counting it again. An entry or free block larger than a quarter of the budget is not kept.
+// A free block given back is the most recent thing kept: a paint takes it again at once, where
+// the entries pushed out for it were not used lately (a moving needle's old coverage), and a
+// block given up would be faulted in anew on every paint. Entries never
 // change once kept and are shared: one that goes while in use lives on with its users, no
 // longer counted.
 //

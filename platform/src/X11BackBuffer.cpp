@@ -19,7 +19,7 @@ constexpr long kSmallBand = 4096;
 
 X11BackBuffer::X11BackBuffer(X11Connection& x, int width, int height)
     : x_(x), width_(width), height_(height),
-      frame_(createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, false)) { // cleared per frame
+      frame_(createPixelSurface(CAIRO_FORMAT_ARGB32, width, height, true)) {
     const std::size_t bytes = std::size_t(width) * height * sizeof(std::uint32_t);
     if (x_.sharedMemory()) {
         segment_ = X11SharedSegment::attach(x_.get(), x_.root(), bytes);
@@ -40,8 +40,10 @@ X11BackBuffer::~X11BackBuffer() {
         xcb_discard_reply(x_.get(), readFence_.sequence);
 }
 
-cairo_surface_t* X11BackBuffer::beginFrame() {
+cairo_surface_t* X11BackBuffer::beginFrame(bool cleared) {
     cairo_surface_t* frame = frame_.get();
+    if (!cleared)
+        return frame;
     cairo_surface_flush(frame);
     // As a fresh surface would be: a view that leaves pixels undrawn shows black there.
     if (unsigned char* data = cairo_image_surface_get_data(frame))

@@ -26,8 +26,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The frame to draw into, cleared to transparent black.
-    cairo_surface_t* beginFrame();
+    // The frame to draw into: cleared to transparent black, or, not `cleared`, as last drawn.
+    cairo_surface_t* beginFrame(bool cleared);
     // The server's copy is gone: the next send is whole.
     void invalidate() { whole_ = true; }
     // Puts what changed since the last send on `window` (not flushed).

@@ -11,7 +11,7 @@ X11Painter::~X11Painter() {
     backBuffers_.clear();
 }
 
-void X11Painter::paint(const View* view, xcb_window_t id, int w, int h,
+void X11Painter::paint(const View* view, xcb_window_t id, int w, int h, bool opaque,
                        const std::function<void(Context*)>& draw) {
     if (!x_.nativePixels()) {
         paintThroughCairo(view, id, w, h, draw);
@@ -21,7 +21,7 @@ void X11Painter::paint(const View* view, xcb_window_t id, int w, int h,
     if (!buffer || buffer->width() != w || buffer->height() != h)
         buffer = std::make_unique<X11BackBuffer>(x_, w, h);
     // The draw may forget the view, and its back buffer with it.
-    const SurfaceHandle frame = shareSurface(buffer->beginFrame());
+    const SurfaceHandle frame = shareSurface(buffer->beginFrame(!opaque));
     {
         const CairoHandle cr(cairo_create(frame.get()));
         Context* context = createContextForCairo(cr.get(), w, h);

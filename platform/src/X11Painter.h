@@ -23,8 +23,9 @@ public:
     X11Painter& operator=(const X11Painter&) = delete;
 
     // Draws `view` (`draw` with the context of a frame `width` by `height`) and shows it in its
-    // window `id`. `draw` may forget the view: then nothing is shown.
-    void paint(const View* view, xcb_window_t id, int width, int height,
+    // window `id`; an `opaque` view draws over what it drew last. `draw` may forget the view:
+    // then nothing is shown.
+    void paint(const View* view, xcb_window_t id, int width, int height, bool opaque,
                const std::function<void(Context*)>& draw);
     // The server's copy of the view's window may be gone: the next paint is sent whole.
     void invalidate(const View* view);

@@ -25,7 +25,7 @@ void X11Backend::paintDirty() {
     for (View* v : order)
         if (live(v) && v->needsDisplay && !v->isHost && window(v))
             painter_.paint(v, xWindows_.idOf(v), xExtent(v->frame.size.width),
-                           xExtent(v->frame.size.height),
+                           xExtent(v->frame.size.height), v->delegate && v->delegate->isOpaque(),
                            [this, v](Context* context) { drawView(v, context); });
     displayPending_ = false;
 }

@@ -106,9 +106,14 @@ TEST_F(KeptStoreTest, FreeBlocksGoBeforeEntriesAndAreTakenBySize) {
     store.keep(Kind::pixels, "new", value(3), kQuarter - 100);
     EXPECT_TRUE(kept(Kind::pixels, "old"));
     EXPECT_EQ(store.takeBlock(4000), nullptr);
-    // A free block never pushes out an entry: past the budget it is freed at once.
+    // A block given back pushes out the least recent entry, as a new entry does.
     store.giveBlock(block(4000), 4000, freeBlock);
-    EXPECT_EQ(store.bytes(), KeptStore::kBudget - 100);
+    EXPECT_LE(store.bytes(), KeptStore::kBudget);
+    EXPECT_FALSE(kept(Kind::pixels, "x"));
+    EXPECT_TRUE(kept(Kind::pixels, "old"));
+    b = store.takeBlock(4000);
+    EXPECT_NE(b, nullptr);
+    freeBlock(b);
 }
 
 TEST_F(KeptStoreTest, EverythingGoesWhenTheLastUseEnds) {

@@ -25,6 +25,7 @@ struct RecordingDelegate : zel::platform::ViewDelegate {
         reached("resign");
         return true;
     }
+    bool isOpaque() override { return opaque; }
     void draw(zel::platform::Context* context) override {
         ++draws;
         if (onDraw)
@@ -62,6 +63,7 @@ struct RecordingDelegate : zel::platform::ViewDelegate {
     std::string name;
     std::vector<std::string>* log;
     bool accepts = true;
+    bool opaque = false;
     int draws = 0;
     std::vector<zel::platform::Event> events;
     std::function<void(zel::platform::Context*)> onDraw;

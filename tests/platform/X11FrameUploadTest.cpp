@@ -238,6 +238,29 @@ TEST_P(X11FrameUploadTest, AResizedViewIsSentWholeAtItsNewSize) {
     }
 }
 
+// A view that is not opaque finds its frame cleared to black before it draws; an opaque one
+// draws over what it drew last, so what a draw leaves out still shows the last paint.
+TEST_P(X11FrameUploadTest, OnlyAnOpaqueViewDrawsOverItsLastFrame) {
+    const Box part{0, 0, 40, 30, 0xFFCC00};
+    for (const bool opaque : {false, true}) {
+        delegate.opaque = opaque;
+        repaint(); // the whole scene
+        const Scene whole = scene;
+        delegate.onDraw = [&](Context* ctx) {
+            Scene::fill(ctx, part);
+        };
+        repaint();
+        scene.background = opaque ? whole.background : 0;
+        scene.boxes = {part};
+        EXPECT_EQ(mismatch(), "") << (opaque ? "opaque" : "not opaque");
+        scene = whole;
+        delegate.onDraw = [this](Context* ctx) {
+            const Rect b = service->bounds(view);
+            scene.draw(ctx, int(b.size.width), int(b.size.height));
+        };
+    }
+}
+
 // Shared memory is used when allowed; its segments are marked for removal while in use (a
 // crash leaves none behind) and are gone with the view.
 TEST_P(X11FrameUploadTest, SharedSegmentsAreRemovedAndGoWithTheView) {

@@ -24,6 +24,9 @@ public:
     virtual bool resignFirstResponder() { return true; }
     // The service's currentContext() is `context` for the duration of the call.
     virtual void draw(Context* context) { (void)context; }
+    // Whether every draw covers the whole frame with opaque pixels: then what the view showed
+    // before is not cleared first, and whatever a draw leaves undrawn shows what was there.
+    virtual bool isOpaque() { return false; }
     virtual void mouseDown(const Event& event) { (void)event; }
     virtual void mouseDragged(const Event& event) { (void)event; }
     virtual void mouseUp(const Event& event) { (void)event; }
