@@ -1,0 +1,17 @@
+# What the Windows build (cross-built with cmake/Windows-x86_64-mingw.cmake) leaves out and how its
+# programs run here. The plug-in has no editor on Windows yet: the drawing, window and design
+# layers and the LV2 plug-ins are Linux-only, and editor/ gives only its interface and a view
+# factory that finds no editor. Programs run under Wine through CTest's cross-compiling emulator.
+include_guard(GLOBAL)
+
+set(ZTV_AREAS dsp editor vst3 tools)
+set(ZTV_TEST_AREAS dsp vst3)
+# Google Benchmark is not cross-built: the measurements are made on Linux.
+set(ZTV_BENCHMARKS OFF)
+
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
+endif()
+
+# M_PI and friends: glibc declares them in C++17 without extensions, mingw only when asked.
+add_compile_definitions(_USE_MATH_DEFINES)
