@@ -53,7 +53,8 @@ prefixes+=("$gtest")
 debian_private_apt "$deps/apt" "deb-src bookworm main"
 # The version is bookworm's, from the private lists (fetched once; refreshed when they have none).
 source_version() {
-    apt-cache "${debian_apt_opts[@]}" showsrc libsndfile 2>/dev/null | sed -n 's/^Version: //p' | head -n 1
+    { apt-cache "${debian_apt_opts[@]}" showsrc libsndfile 2>/dev/null || true; } |
+        sed -n 's/^Version: //p' | head -n 1
 }
 sndfile_version=$(source_version)
 if [ -z "$sndfile_version" ]; then
