@@ -15,3 +15,6 @@ endif()
 
 # M_PI and friends: glibc declares them in C++17 without extensions, mingw only when asked.
 add_compile_definitions(_USE_MATH_DEFINES)
+
+# 64-bit file offsets (fseeko, ftello, off_t), as on Linux.
+add_compile_definitions(_FILE_OFFSET_BITS=64)

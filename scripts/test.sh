@@ -5,7 +5,9 @@
 #   scripts/test.sh --tsan          ThreadSanitizer in build-tsan/: only the targets of `tsan_tests`
 #                                   are built and only the tests labelled tsan run
 #   scripts/test.sh --windows       the Windows build, cross-built in build-win/
-#                                   (scripts/build-windows.sh), its tests run under Wine
+#                                   (scripts/build-windows.sh), its tests run under Wine, and its
+#                                   render tool checked against the Linux one
+#                                   (scripts/windows-render-check.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -29,7 +31,9 @@ case "${1:-}" in
         ;;
     --windows)
         bash scripts/build-windows.sh
-        exec ctest --test-dir build-win --output-on-failure -j2
+        ctest --test-dir build-win --output-on-failure -j2
+        # The render tool against the Linux one (built in build/ when missing).
+        exec bash scripts/windows-render-check.sh build build-win
         ;;
     *) echo "usage: $0 [--sanitize | --tsan | --windows]" >&2; exit 2 ;;
 esac

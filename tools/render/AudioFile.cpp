@@ -1,6 +1,7 @@
 #include "AudioFile.h"
 
 #include "AnnouncedLength.h"
+#include "FileSystem.h"
 
 #include <sndfile.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
@@ -102,14 +104,14 @@ SF_VIRTUAL_IO bufferedFileIo() {
 // The frames a finished file holds as libsndfile reads it back.
 std::int64_t framesOnDisk(const std::string& path) {
     SF_INFO info{};
-    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    SoundFile file(openSoundFile(path, SFM_READ, &info));
     return file ? info.frames : -1;
 }
 
 // An AIFF's rate is an 80-bit float, which libsndfile turns into a whole number without a
 // word when it is 0, negative or not a number. False for such a rate.
 bool aiffRateIsValid(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
     std::vector<char> head(1 << 16);
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
@@ -153,7 +155,7 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path,
         return nullptr;
     }
     SF_INFO info{};
-    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    SoundFile file(openSoundFile(path, SFM_READ, &info));
     if (!file) {
         // libsndfile's own words for a header whose rate is 0, negative, not a number or too
         // large name no field.
