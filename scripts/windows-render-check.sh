@@ -17,6 +17,7 @@ windows_build=${2:-build-win}
 bound=1e-12
 
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+    bash scripts/setup.sh
     cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTV_WERROR=ON >/dev/null
 fi
 cmake --build "$linux_build" -j2 --target ztv_render ztv_audio_compare >/dev/null
@@ -73,6 +74,21 @@ for precision in 32 64; do
     done
 done
 echo "largest difference at --precision 64: $largest (bound $bound)"
+
+# Each tool's own demo, whose dry signals differ through the C libraries: processed within the
+# bound at 64 bits, the same bits at 32 (the difference vanishes in the rounding to 32 bits).
+for precision in 32 64; do
+    linux --precision "$precision" --format double --out-dir "$work/own-linux-$precision"
+    windows --precision "$precision" --format double --out-dir "$work/own-windows-$precision"
+    limit=0
+    [ "$precision" = 64 ] && limit=$bound
+    difference=$("$compare" "$work/own-linux-$precision/demo-processed.wav" \
+        "$work/own-windows-$precision/demo-processed.wav" "$limit") ||
+        fail "each tool's own demo, --precision $precision: difference $difference"
+    echo "each tool's own demo, precision $precision: $difference"
+done
+dry=$("$compare" "$work/own-linux-64/demo-dry.wav" "$work/own-windows-64/demo-dry.wav" 1) || true
+echo "each tool's own demo: the dry signals differ by $dry"
 
 # States: the same bytes from both builds, and a state from either build renders the same in both.
 set_state=(--set Gain=30 --set Mix=70% --set LoFi=on --set "Input Gain=-3")

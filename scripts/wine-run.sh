@@ -2,8 +2,11 @@
 # Runs a 64-bit Windows program under Wine, headless: CTest's cross-compiling emulator for the
 # Windows build (cmake/WindowsBuild.cmake) and the way the scripts start the Windows tools.
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
-# The Wine prefix is .deps/windows/wine (or $ZTV_WINEPREFIX), made on first use; Wine's own
-# diagnostics are off, so the program's output is all there is.
+#   scripts/wine-run.sh --init          only make the prefix and start its server
+# The Wine prefix is .deps/windows/wine (or $ZTV_WINEPREFIX), made on first use (which takes a
+# while: scripts/build-windows.sh makes it before anything runs under a time limit). Its server
+# stays up for a minute after the last program, so that the many short runs of the tests do not
+# each start one. Wine's own diagnostics are off, so the program's output is all there is.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wine=/usr/lib/wine/wine64
@@ -28,4 +31,7 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+# Already running: this one says so and ends.
+/usr/lib/wine/wineserver -p60 >/dev/null 2>&1 || true
+[ "${1:-}" = --init ] && exit 0
 exec "$wine" "$@"
