@@ -12,6 +12,10 @@ set(ZTV_BENCHMARKS OFF)
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
 endif()
+# The test programs list their tests when CTest starts, not after each link: a program's first
+# start under Wine can take longer than the discovery's few seconds while the build loads the
+# machine (scripts/test.sh --windows starts Wine's server just before CTest).
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # M_PI and friends: glibc declares them in C++17 without extensions, mingw only when asked.
 add_compile_definitions(_USE_MATH_DEFINES)

@@ -16,6 +16,6 @@ bash scripts/fetch-vst3sdk.sh
 prefixes=$(bash scripts/build-windows-deps.sh)
 cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/Windows-x86_64-mingw.cmake \
     -DZTV_WINDOWS_PREFIX="$prefixes" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTV_WERROR=ON >/dev/null
-# The Wine prefix before the build runs programs under it (module info, test discovery).
+# The Wine prefix before the build runs a program under it (the module info).
 scripts/wine-run.sh --init
 cmake --build "$build" -j2 "$@"

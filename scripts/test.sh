@@ -31,6 +31,7 @@ case "${1:-}" in
         ;;
     --windows)
         bash scripts/build-windows.sh
+        scripts/wine-run.sh --init
         ctest --test-dir build-win --output-on-failure -j2
         # The render tool against the Linux one (built in build/ when missing).
         exec bash scripts/windows-render-check.sh build build-win

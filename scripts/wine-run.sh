@@ -31,7 +31,13 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
-# Already running: this one says so and ends.
-/usr/lib/wine/wineserver -p60 >/dev/null 2>&1 || true
+# A server that stays up for a minute after the last program; one already running makes this call
+# fail. Wine's background services start with the first program a new server sees and keep that
+# program's standard output and error open for as long as they run, which would hold up whoever
+# reads them (CTest's test discovery waits for the end of the output): a first program without
+# output starts them.
+if /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1; then
+    "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+fi
 [ "${1:-}" = --init ] && exit 0
 exec "$wine" "$@"
