@@ -4,6 +4,10 @@
 # Only GetPluginFactory, ModuleEntry and ModuleExit are exported, so that two plug-ins built on
 # the same SDK never bind to each other's symbols in one host process.
 include_guard(GLOBAL)
+if(WIN32)
+    include(Vst3BundleWindows)
+    return()
+endif()
 include(BundleInstall)
 
 set(_ztv_exports_map "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")

@@ -50,6 +50,10 @@ ztv_sdk_library(vst3sdk_base
     ${_extra}/pluginterfaces/gui/guiiids.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(vst3sdk_base PUBLIC Threads::Threads)
+if(WIN32)
+    # funknown.cpp makes new IDs with CoCreateGuid.
+    target_link_libraries(vst3sdk_base PUBLIC ole32)
+endif()
 
 # What a plug-in stands on: the factory, the single-component effect with its edit controller,
 # buses and parameters, and the plug-in view base.
@@ -63,9 +67,16 @@ ztv_sdk_library(vst3sdk_plugin
     ${_extra}/public.sdk/source/vst/vstsinglecomponenteffect.cpp)
 target_link_libraries(vst3sdk_plugin PUBLIC vst3sdk_base)
 
-# The Linux bundle entry: nothing in the plug-in refers to it, so it is linked as an object, not
-# picked from an archive.
-add_library(vst3sdk_module_entry OBJECT ${_extra}/public.sdk/source/main/linuxmain.cpp)
+# The bundle entry (Linux: ModuleEntry/ModuleExit; Windows: DllMain, InitDll/ExitDll): nothing in
+# the plug-in refers to it, so it is linked as an object, not picked from an archive.
+if(WIN32)
+    set(_module_entry ${_extra}/public.sdk/source/main/dllmain.cpp)
+    set(_module_loader ${_sdk}/public.sdk/source/vst/hosting/module_win32.cpp)
+else()
+    set(_module_entry ${_extra}/public.sdk/source/main/linuxmain.cpp)
+    set(_module_loader ${_sdk}/public.sdk/source/vst/hosting/module_linux.cpp)
+endif()
+add_library(vst3sdk_module_entry OBJECT ${_module_entry})
 target_link_libraries(vst3sdk_module_entry PUBLIC vst3sdk_config)
 target_compile_options(vst3sdk_module_entry PRIVATE -w)
 set_target_properties(vst3sdk_module_entry PROPERTIES CXX_VISIBILITY_PRESET hidden)
@@ -76,12 +87,16 @@ ztv_sdk_library(vst3sdk_hosting
     ${_sdk}/public.sdk/source/vst/vstpresetfile.cpp
     ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp
     ${_sdk}/public.sdk/source/vst/hosting/module.cpp
-    ${_sdk}/public.sdk/source/vst/hosting/module_linux.cpp
+    ${_module_loader}
     ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp
     ${_sdk}/public.sdk/source/vst/moduleinfo/moduleinfocreator.cpp
     ${_extra}/public.sdk/source/vst/hosting/parameterchanges.cpp
     ${_extra}/public.sdk/source/vst/hosting/processdata.cpp)
 target_link_libraries(vst3sdk_hosting PUBLIC vst3sdk_base ${CMAKE_DL_LIBS})
+if(WIN32)
+    # module_win32.cpp asks for shell32 with an MSVC pragma, which GCC ignores.
+    target_link_libraries(vst3sdk_hosting PUBLIC shell32)
+endif()
 
 file(READ "${_sdk}/pluginterfaces/vst/vsttypes.h" _vsttypes)
 string(REGEX MATCH "#define kVstVersionString[ \t]+\"([^\"]*)\"" _ "${_vsttypes}")

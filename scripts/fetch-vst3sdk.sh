@@ -24,46 +24,15 @@ die() {
     exit 1
 }
 
-# The first Debian archive address of the machine's own configuration (deb822 or one-line form).
-archive_url() {
-    local url=""
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        url=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' \
-            /etc/apt/sources.list.d/debian.sources)
-    fi
-    if [ -z "$url" ] && [ -f /etc/apt/sources.list ]; then
-        url=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /:\/\// && $i !~ /security/) { print $i; exit } }' \
-            /etc/apt/sources.list)
-    fi
-    [ -n "$url" ] || die "no Debian archive found in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list"
-    echo "$url"
-}
+. "$root/scripts/debian-apt.sh"
 
-command -v apt-get >/dev/null || die "apt-get is required"
 command -v dpkg >/dev/null || die "dpkg is required"
 
-apt_dir="$deps/apt"
 work="$deps/vst3sdk.tmp"
 rm -rf "$work"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$work/debs"
-
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-[ -f "$keyring" ] || die "missing $keyring (package debian-archive-keyring)"
-cat >"$apt_dir/sources.list" <<EOF
-deb [signed-by=$keyring] $(archive_url) unstable main
-EOF
-
-apt_opts=(
-    -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
-    -o "Dir::Etc::sourceparts=-"
-    -o "Dir::State::lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir/cache"
-    -o "Dir::Cache::archives=$apt_dir/cache/archives"
-    -o "APT::Get::List-Cleanup=0"
-    -o "Debug::NoLocking=1"
-)
-# As root, apt would hand the download to its unprivileged user, which cannot write here.
-[ "$(id -u)" -ne 0 ] || apt_opts+=(-o "APT::Sandbox::User=root")
+mkdir -p "$work/debs"
+debian_private_apt "$deps/apt" "deb unstable main"
+apt_opts=("${debian_apt_opts[@]}")
 
 echo "fetch-vst3sdk: downloading libvst3sdk-dev and juce-modules-source-data" >&2
 apt-get "${apt_opts[@]}" -qq update >/dev/null || die "apt-get update of the private unstable source failed"

@@ -4,6 +4,10 @@
 #   scripts/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
 #   scripts/test.sh --tsan          ThreadSanitizer in build-tsan/: only the targets of `tsan_tests`
 #                                   are built and only the tests labelled tsan run
+#   scripts/test.sh --windows       the Windows build, cross-built in build-win/
+#                                   (scripts/build-windows.sh), its tests run under Wine, and its
+#                                   render tool checked against the Linux one
+#                                   (scripts/windows-render-check.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -25,7 +29,14 @@ case "${1:-}" in
         targets=(--target tsan_tests)
         ctest_args=(-L tsan)
         ;;
-    *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
+    --windows)
+        bash scripts/build-windows.sh
+        scripts/wine-run.sh --init
+        ctest --test-dir build-win --output-on-failure -j2
+        # The render tool against the Linux one (built in build/ when missing).
+        exec bash scripts/windows-render-check.sh build build-win
+        ;;
+    *) echo "usage: $0 [--sanitize | --tsan | --windows]" >&2; exit 2 ;;
 esac
 
 bash scripts/setup.sh

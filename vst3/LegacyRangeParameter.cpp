@@ -4,10 +4,12 @@
 #include "ParameterDisplay.h"
 #include "ParameterValue.h"
 #include "pluginterfaces/base/ustring.h"
+#include "public.sdk/source/vst/utility/stringconvert.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace trv::vst3 {
 
@@ -34,11 +36,13 @@ void toLowerAscii(const TChar* text, char (&ascii)[kAsciiSize]) {
     ascii[length] = 0;
 }
 
-// The SDK's number scan converts the text to UTF-8 first and throws on an unpaired surrogate:
-// such a text is simply not a number.
+// The number the text starts with, read from its UTF-8 form as the SDK's own scan does on Linux,
+// on every platform: the SDK's Windows scan reports a number for any text. The conversion throws
+// on an unpaired surrogate: such a text is simply not a number.
 bool scanNumber(const TChar* text, double& value) {
     try {
-        return UString(const_cast<TChar*>(text), tstrlen(text)).scanFloat(value);
+        const std::string utf8 = StringConvert::convert(text);
+        return std::sscanf(utf8.c_str(), "%lf", &value) == 1;
     } catch (const std::exception&) {
         return false;
     }

@@ -25,16 +25,21 @@ TEST(FlushSubnormal, FlushesOnlyNonzeroSubnormals) {
 // Every product and sum is rounded on its own. For these operands either way of fusing the
 // low-pass update into a multiply-add would round once and give a different last bit.
 TEST(Arithmetic, NoFusedMultiplyAdd) {
+    constexpr double kCoeff = 0.56455938733252509;
+    constexpr double kState = 0.48555748271869686;
+    constexpr double kX = 0.24605265218384229;
     P::LowPass lp;
-    lp.coeff = 0.56455938733252509;
-    lp.state = 0.48555748271869686;
-    const double x = 0.24605265218384229;
+    lp.coeff = kCoeff;
+    lp.state = kState;
+    const double x = kX;
     volatile double complement = 1.0 - lp.coeff;
     volatile double held = complement * lp.state;
     volatile double fresh = x * lp.coeff;
     const double expected = held + fresh;
-    ASSERT_NE(std::fma(x, lp.coeff, double(held)), expected);
-    ASSERT_NE(std::fma(double(complement), lp.state, double(fresh)), expected);
+    // The fused forms from constant operands, which the compiler folds rounding once: the C
+    // library's fma is not fused everywhere (mingw's rounds twice).
+    ASSERT_NE(__builtin_fma(kX, kCoeff, (1.0 - kCoeff) * kState), expected);
+    ASSERT_NE(__builtin_fma(1.0 - kCoeff, kState, kX * kCoeff), expected);
     EXPECT_EQ(lp.tick(x), expected);
 }
 

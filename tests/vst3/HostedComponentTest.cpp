@@ -48,18 +48,29 @@ TEST_F(HostedComponent, FactoryListsOneEffectClass) {
     EXPECT_EQ(info.classFlags(), 0u);
     EXPECT_EQ(plugin->module().getFactory().info().vendor(), "ZELVANE AUDIO");
     EXPECT_EQ(plugin->module().getFactory().info().flags(), PFactoryInfo::kUnicode);
-    // The identifier's bytes are its four words, most significant byte first.
+    // The identifier's bytes are its four words, most significant byte first. Windows keeps the
+    // COM layout, where the first word and the two halves of the second are stored least
+    // significant byte first.
+#if SMTG_OS_WINDOWS
+    constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+    constexpr int kOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#endif
     const auto& bytes = info.ID().data();
+    auto byte = [&](int index) {
+        return std::uint32_t(std::uint8_t(bytes[kOrder[index]]));
+    };
     for (int word = 0; word < 4; ++word) {
-        const std::uint32_t value = (std::uint32_t(std::uint8_t(bytes[word * 4])) << 24) |
-                                    (std::uint32_t(std::uint8_t(bytes[word * 4 + 1])) << 16) |
-                                    (std::uint32_t(std::uint8_t(bytes[word * 4 + 2])) << 8) |
-                                    std::uint32_t(std::uint8_t(bytes[word * 4 + 3]));
+        const std::uint32_t value = (byte(word * 4) << 24) | (byte(word * 4 + 1) << 16) |
+                                    (byte(word * 4 + 2) << 8) | byte(word * 4 + 3);
         EXPECT_EQ(value, kComponentUIDWords[word]) << "word " << word;
     }
 }
 
 TEST_F(HostedComponent, TheBundleCarriesTheFacesItsEditorDrawsWith) {
+#if SMTG_OS_WINDOWS
+    GTEST_SKIP() << "no editor on Windows yet, so no faces in the bundle";
+#endif
     // Where the text layer looks: Contents/Resources/fonts beside Contents/<arch>-linux. A user's
     // machine need not have these faces installed.
     const std::filesystem::path fonts =

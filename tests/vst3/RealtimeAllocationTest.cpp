@@ -10,6 +10,9 @@ using trv::test::AllocationWatch;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// The plug-in binary's file name, as the loader knows it once the bundle is loaded.
+constexpr const char* kBundleLibrary = "ZelTorVex.vst3";
+
 TEST(RealtimeAllocation, TheWatchSeesAllocationsFromTheProgram) {
     AllocationWatch watch;
     // Through a volatile pointer, so that the pair is not optimised away.
@@ -19,6 +22,27 @@ TEST(RealtimeAllocation, TheWatchSeesAllocationsFromTheProgram) {
     EXPECT_GE(watch.count(), 2);
 }
 
+// The bundle's own allocations are seen too: creating a component allocates in the bundle
+// only, through the factory's raw interface.
+TEST(RealtimeAllocation, TheWatchSeesAllocationsFromTheBundle) {
+    auto plugin = loadBundle();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(AllocationWatch::watchLibrary(kBundleLibrary));
+    IPluginFactory* factory = plugin->module().getFactory().get();
+    ASSERT_TRUE(factory);
+    const TUID& cid = plugin->classInfo().ID().data();
+    void* object = nullptr;
+    long counted = 0;
+    {
+        AllocationWatch watch;
+        ASSERT_EQ(factory->createInstance(cid, IComponent::iid, &object), kResultOk);
+        counted = watch.count();
+    }
+    ASSERT_TRUE(object);
+    static_cast<IComponent*>(object)->release();
+    EXPECT_GE(counted, 1);
+}
+
 TEST(RealtimeAllocation, ProcessAllocatesNothing) {
     constexpr int32 kBlock = 512;
     for (int channels : {1, 2}) {
@@ -26,6 +50,7 @@ TEST(RealtimeAllocation, ProcessAllocatesNothing) {
             SCOPED_TRACE(testing::Message() << channels << " channels, sample size " << sampleSize);
             auto plugin = startBundle(channels, sampleSize, kBlock);
             ASSERT_TRUE(plugin);
+            ASSERT_TRUE(AllocationWatch::watchLibrary(kBundleLibrary));
             auto& data = plugin->processData;
             for (int32 c = 0; c < channels; ++c) {
                 for (int32 i = 0; i < kBlock; ++i) {

@@ -5,6 +5,7 @@
 #include "public.sdk/source/vst/moduleinfo/moduleinfocreator.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+    // std::filesystem::rename replaces an existing file on Windows too, where std::rename fails.
+    std::error_code renameError;
+    std::filesystem::rename(temporary, output, renameError);
+    if (renameError) {
         std::fprintf(stderr, "ztv_moduleinfo: cannot replace %s\n", output.c_str());
         std::remove(temporary.c_str());
         return 1;

@@ -1,5 +1,7 @@
 #include "AnnouncedLength.h"
 
+#include "FileSystem.h"
+
 #include <sndfile.h>
 
 #include <cstdio>
@@ -27,7 +29,7 @@ FileView& viewOf(void* user) {
 // then nothing is shortened to the file's end. -1 when it cannot be opened so.
 sf_count_t framesWithExtraLength(const std::string& path, sf_count_t extra) {
     FileView view;
-    view.stream = std::fopen(path.c_str(), "rb");
+    view.stream = openStream(path, "rb");
     if (!view.stream)
         return -1;
     fseeko(view.stream, 0, SEEK_END);
@@ -92,7 +94,7 @@ std::int64_t framesInHeader(const std::string& path, const SF_INFO& info) {
 
 std::vector<unsigned char> bytesOf(const std::string& path, long from, std::size_t count) {
     std::vector<unsigned char> bytes(count);
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = openStream(path, "rb");
     if (!stream)
         return {};
     if (from < 0) {
@@ -130,7 +132,7 @@ std::int64_t aiffCommonFrames(const std::string& path) {
 // A Wave64 file's data chunk size; libsndfile reads the length from the file's instead.
 std::string wave64Cut(const std::string& path) {
     const std::vector<unsigned char> head = bytesOf(path, 0, 1 << 16);
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = openStream(path, "rb");
     if (!stream)
         return {};
     std::fseek(stream, 0, SEEK_END);

@@ -1,6 +1,7 @@
 #include "AudioFile.h"
 
 #include "AnnouncedLength.h"
+#include "FileSystem.h"
 
 #include <sndfile.h>
 
@@ -8,9 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trv::render {
@@ -103,14 +104,14 @@ SF_VIRTUAL_IO bufferedFileIo() {
 // The frames a finished file holds as libsndfile reads it back.
 std::int64_t framesOnDisk(const std::string& path) {
     SF_INFO info{};
-    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    SoundFile file(openSoundFile(path, SFM_READ, &info));
     return file ? info.frames : -1;
 }
 
 // An AIFF's rate is an 80-bit float, which libsndfile turns into a whole number without a
 // word when it is 0, negative or not a number. False for such a rate.
 bool aiffRateIsValid(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
     std::vector<char> head(1 << 16);
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
@@ -141,11 +142,6 @@ std::string noValidRate(const std::string& path) {
            "2147483647)";
 }
 
-bool standardInputIsRegularFile() {
-    struct stat status {};
-    return fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 } // namespace
 
 void SoundFileCloser::operator()(sf_private_tag* file) const {
@@ -155,17 +151,23 @@ void SoundFileCloser::operator()(sf_private_tag* file) const {
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& name,
                                                        std::string& error) {
     // libsndfile reads "-" from standard input, but the length checks open a regular file again
-    // by name: standard input that is one is opened as /dev/stdin, so that it is checked as it is
-    // by name. A pipe is not opened again (without a writer left that would wait); it is read
-    // once, and its end shows while reading, as for a named FIFO. Messages name it /dev/stdin.
-    const std::string path = name == "-" && standardInputIsRegularFile() ? "/dev/stdin" : name;
-    const std::string shown = name == "-" ? "/dev/stdin" : name;
+    // by name: standard input that is one is opened by a name of its own, so that it is checked
+    // as it is by name. A pipe is read once, and its end shows while reading, as for a named FIFO.
+    const StandardInput input = name == "-" ? standardInput() : StandardInput{};
+    const std::string path = input.openName.empty() ? name : input.openName;
+    const std::string shown = name == "-" ? input.shownName : name;
+    if (input.unchecked) {
+        error = "cannot read " + shown +
+                ": it is a file whose name the system does not give, so its length cannot be "
+                "checked; name the file instead";
+        return nullptr;
+    }
     if (const std::string cut = cutBeforeOpening(path); !cut.empty()) {
         error = cut + "; nothing was rendered";
         return nullptr;
     }
     SF_INFO info{};
-    SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
+    SoundFile file(openSoundFile(path, SFM_READ, &info));
     if (!file) {
         // libsndfile's own words for a header whose rate is 0, negative, not a number or too
         // large name no field.

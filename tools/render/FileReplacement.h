@@ -13,7 +13,8 @@ namespace trv::render {
 // commit(). A symlink's target is what gets written, never the link. An existing target that is no
 // regular file cannot be replaced: a seekable one (a device such as /dev/null) is written directly;
 // another (a FIFO, a pipe, a terminal) gets an anonymous temporary file in TMPDIR that is copied
-// into it on commit(), so that its reader sees a whole file or nothing.
+// into it on commit(), so that its reader sees a whole file or nothing. Windows does the same
+// with its own calls (FileReplacementWindows.cpp): the descriptor is a C runtime one.
 class PendingFile {
 public:
     // Null with a one-line `error` when the target is a folder, its folder is missing, or the
@@ -46,7 +47,17 @@ public:
 private:
     enum class Mode { replace, direct, copy };
     PendingFile() = default;
+
+    // The platform's part (FileReplacementPosix.cpp, FileReplacementWindows.cpp); the rest is
+    // shared (FileReplacement.cpp).
+    void closeDescriptor();
+    // The temporary file moved over the target; false with a one-line `error`.
+    bool moveIntoPlace(std::string& error) const;
+    // The temporary file's content written into a target that is no regular file.
     bool copyIntoTarget(std::string& error) const;
+    void removeTemporary() const;
+    // No longer the signal handler's to remove.
+    void releaseSlot();
 
     std::string given;
     std::string target;   // with symlinks resolved

@@ -4,9 +4,11 @@
 #include "EditorPicture.h"
 #include "EffectState.h"
 #include "FileReplacement.h"
+#include "FileSystem.h"
 #include "ParameterValueText.h"
 #include "PluginInstance.h"
 #include "ProgressBar.h"
+#include "RenderEntry.h"
 #include "RenderOptions.h"
 #include "StateFile.h"
 #include "StreamRender.h"
@@ -16,8 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-
-#include <unistd.h>
 
 namespace {
 
@@ -111,21 +111,24 @@ struct Outputs {
 
 bool prepareOutputs(const RenderOptions& options, Outputs& outputs, std::string& error) {
     const bool demo = options.input.empty();
-    const std::string name = demo ? "demo" : std::filesystem::path(options.input).stem().string();
+    const std::string name =
+        demo ? "demo" : std::filesystem::u8path(options.input).stem().u8string();
     std::string processedPath = options.output;
     if (processedPath.empty() || demo) {
         std::error_code ignored;
-        std::filesystem::create_directories(options.outDir, ignored);
+        std::filesystem::create_directories(std::filesystem::u8path(options.outDir), ignored);
     }
     if (processedPath.empty())
-        processedPath =
-            (std::filesystem::path(options.outDir) / (name + "-processed.wav")).string();
+        processedPath = (std::filesystem::u8path(options.outDir) /
+                         std::filesystem::u8path(name + "-processed.wav"))
+                            .u8string();
     const struct {
         std::unique_ptr<PendingFile>& file;
         std::string path;
         const char* option;
     } wanted[] = {
-        {outputs.dry, demo ? (std::filesystem::path(options.outDir) / "demo-dry.wav").string() : "",
+        {outputs.dry,
+         demo ? (std::filesystem::u8path(options.outDir) / "demo-dry.wav").u8string() : "",
          "the demo's dry output"},
         {outputs.processed, processedPath, "the processed output"},
         {outputs.state, options.stateOut, "--state-out"},
@@ -154,9 +157,11 @@ bool prepareOutputs(const RenderOptions& options, Outputs& outputs, std::string&
 }
 
 // Streams the input through the started effect into the outputs and moves them into place once
-// all are complete. The effect stays loaded for the caller.
-int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outputs,
+// all are complete. The effect stays loaded for the caller; the input is closed before anything
+// is moved into place (Windows cannot replace a file that is open, and -o may name the input).
+int renderFiles(const RenderOptions& options, std::unique_ptr<AudioSource> input, Outputs& outputs,
                 trv::host::PluginInstance& plugin, Clock::time_point loadStart) {
+    AudioSource& source = *input;
     std::string error;
     std::unique_ptr<WavWriter> dry;
     if (outputs.dry) {
@@ -171,7 +176,7 @@ int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outp
     if (!processed)
         return fail(error);
 
-    ProgressBar progress(isatty(STDERR_FILENO) == 1);
+    ProgressBar progress(standardErrorIsTerminal());
     RenderTiming timing;
     if (!renderStream(plugin, source, options.blockSize, options.precision == 64, *processed,
                       dry.get(), progress, loadStart, timing, error))
@@ -193,6 +198,9 @@ int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outp
     }
     if ((dry && !dry->finish(error)) || !processed->finish(error))
         return fail(error);
+
+    const double sampleRate = source.sampleRate();
+    input.reset();
 
     // Only now, with every output complete, is any of them put in place. The report goes to
     // stderr when the audio goes to the standard output.
@@ -216,7 +224,7 @@ int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outp
         std::fprintf(report, "%s%s\n", c.label, c.file->path().c_str());
     }
 
-    const double audioSeconds = static_cast<double>(timing.frames) / source.sampleRate();
+    const double audioSeconds = static_cast<double>(timing.frames) / sampleRate;
     std::fprintf(report,
                  "rendered %.2f s of audio in %.3f s (%.0fx real time), %d-bit, blocks of %d; "
                  "load to first processed block %.1f ms\n",
@@ -228,16 +236,21 @@ int renderFiles(const RenderOptions& options, AudioSource& source, Outputs& outp
 
 } // namespace
 
-int main(int argc, char** argv) {
+int renderMain(const std::vector<std::string>& arguments) {
     RenderOptions options;
     options.bundle = ZTV_DEFAULT_BUNDLE;
     std::string error;
-    if (!parseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
+    if (!parseRenderOptions(arguments, options, error))
         return fail(error + " (see --help)");
     if (options.help) {
         std::fputs(renderUsage("ztv_render").c_str(), stdout);
         return 0;
     }
+#if defined(_WIN32)
+    if (!options.editorPng.empty())
+        return fail("--editor-png is not available in the Windows build yet: the plug-in has no "
+                    "editor on Windows");
+#endif
     removePendingFilesOnSignals("ztv_render: stopped; unfinished output files were removed\n");
     if (!options.presetInfo.empty())
         return showPreset(options);
@@ -274,5 +287,5 @@ int main(int argc, char** argv) {
     if (!plugin->start(source->sampleRate(), options.blockSize,
                        options.precision == 64 ? kSample64 : kSample32, source->channels(), error))
         return fail(error);
-    return renderFiles(options, *source, outputs, *plugin, loadStart);
+    return renderFiles(options, std::move(source), outputs, *plugin, loadStart);
 }

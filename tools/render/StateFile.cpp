@@ -1,45 +1,38 @@
 #include "StateFile.h"
 
 #include "FileReplacement.h"
+#include "FileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trv::render {
 
 bool readStateFile(const std::string& path, std::vector<char>& bytes, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), ignored)) {
+        error = "cannot read " + path + ": it is a folder";
         return false;
     }
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        close(fd);
-        error = "cannot read " + path + ": it is a folder";
+    std::FILE* stream = openStream(path, "rb");
+    if (!stream) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     // One byte more than allowed tells a file at the limit from a larger one.
     bytes.assign(kMaxStateFileBytes + 1, 0);
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        size += static_cast<std::size_t>(got);
+    const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), stream);
+    const bool failed = std::ferror(stream) != 0;
+    const int readError = errno;
+    std::fclose(stream);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(readError);
+        return false;
     }
-    close(fd);
     if (size > kMaxStateFileBytes) {
         error = path + " is larger than " + std::to_string(kMaxStateFileBytes >> 20) +
                 " MB: no state or preset file";

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a 64-bit Windows program under Wine, headless: CTest's cross-compiling emulator for the
+# Windows build (cmake/WindowsBuild.cmake) and the way the scripts start the Windows tools.
+#   scripts/wine-run.sh PROGRAM.exe [ARGS...]
+#   scripts/wine-run.sh --init          only make the prefix and start its server
+# The Wine prefix is .deps/windows/wine (or $ZTV_WINEPREFIX), made on first use (which takes a
+# while: scripts/build-windows.sh makes it before anything runs under a time limit). Its server
+# stays up for a minute after the last program, so that the many short runs of the tests do not
+# each start one. Wine's own diagnostics are off, so the program's output is all there is.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || { echo "wine-run: $wine missing (package wine64)" >&2; exit 127; }
+
+export WINEPREFIX=${ZTV_WINEPREFIX:-$root/.deps/windows/wine}
+export WINEDEBUG=-all
+# No Mono or Gecko installers when the prefix is made: nothing here is .NET or HTML.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Never a window: the programs run here draw nothing.
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.ready" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1 || true
+            /usr/lib/wine/wineserver -w
+            [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-run: cannot make $WINEPREFIX" >&2; exit 1; }
+            touch "$WINEPREFIX/.ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+# A server that stays up for a minute after the last program; one already running makes this call
+# fail. Wine's background services start with the first program a new server sees and keep that
+# program's standard output and error open for as long as they run, which would hold up whoever
+# reads them (CTest's test discovery waits for the end of the output): a first program without
+# output starts them.
+if /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1; then
+    "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+fi
+[ "${1:-}" = --init ] && exit 0
+exec "$wine" "$@"
