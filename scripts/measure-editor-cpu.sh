@@ -10,6 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
 seconds=${2:-10}
 cd "$root"
+. scripts/await-editor-host.sh
 cmake --build "$build" -j2 --target editor_cpu_host >/dev/null
 exe="$build/tests/editor/editor_cpu_host"
 ticks=$(getconf CLK_TCK)
@@ -25,18 +26,11 @@ xserver_of() {
 }
 
 measure() {
-    local meter=$1 log pid xpid host0 x0 host1 x1 waited=0
+    local meter=$1 log pid xpid host0 x0 host1 x1
     log=$(mktemp)
     ZTV_CPU_METER=$meter ZTV_CPU_SECONDS=$((seconds + 5)) "$exe" >"$log" 2>&1 &
     pid=$!
-    until grep -q '^ready' "$log"; do
-        if ! kill -0 "$pid" 2>/dev/null || ((waited++ > 300)); then
-            cat "$log" >&2
-            echo "measure-editor-cpu: the editor did not open" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+    await_editor_host "$log" "$pid" 300 measure-editor-cpu
     xpid=$(xserver_of "$pid")
     [[ -n $xpid ]] || { echo "measure-editor-cpu: no Xvfb under the host" >&2; exit 1; }
     sleep 1 # past the first paints

@@ -5,9 +5,12 @@
 //                    meter shows a level (the needle settles on it); "swinging": the same with
 //                    its level swept up and down every two seconds, so the needle never rests;
 //                    otherwise nothing is processed and the needle rests
+//   ZTV_CPU_SCALE    the host's content scale (default 1: the panel at 0.75; 2 draws it at 1.5)
 // Prints "ready" once the panel shows.
 #include "HostHarness.h"
 #include "X11Host.h"
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +25,6 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr int kWidth = 390, kHeight = 573;
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 256;
 
@@ -32,6 +34,8 @@ TEST(EditorCpuHost, RunsTheOpenEditor) {
     const char* meter = std::getenv("ZTV_CPU_METER");
     const bool swinging = meter && std::strcmp(meter, "swinging") == 0;
     const bool moving = swinging || (meter && std::strcmp(meter, "moving") == 0);
+    const char* scaleText = std::getenv("ZTV_CPU_SCALE");
+    const float scale = scaleText ? static_cast<float>(std::atof(scaleText)) : 1.0f;
 
     XTestInput input;
     ASSERT_TRUE(input.ok());
@@ -39,14 +43,20 @@ TEST(EditorCpuHost, RunsTheOpenEditor) {
     IPtr<X11Host> host = owned(new X11Host(loop));
     auto plugin = startBundle(2, Vst::kSample64, kBlock, kRate);
     ASSERT_TRUE(plugin);
-    const xcb_window_t window = createHostWindow(input, 0, 0, kWidth, kHeight);
     IPtr<IPlugView> view = owned(plugin->controller()->createView(Vst::ViewType::kEditor));
     ASSERT_TRUE(view);
+    if (scale != 1.0f) {
+        ASSERT_EQ(FUnknownPtr<IPlugViewContentScaleSupport>(view)->setContentScaleFactor(scale),
+                  kResultOk);
+    }
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    const xcb_window_t window = createHostWindow(input, 0, 0, size.getWidth(), size.getHeight());
     ASSERT_EQ(view->setFrame(host), kResultOk);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
                              kPlatformTypeX11EmbedWindowID),
               kResultOk);
-    ASSERT_TRUE(host->settle());
+    ASSERT_TRUE(host->settle(60)); // slow under callgrind
 
     // The audio thread of a host: one block every 256 frames of wall-clock time.
     std::atomic<bool> stop{false};

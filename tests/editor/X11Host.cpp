@@ -110,18 +110,20 @@ bool X11Host::runUntil(const std::function<bool()>& done, double seconds) {
     return result;
 }
 
-bool X11Host::settle() {
+bool X11Host::settle(double seconds) {
     std::vector<std::pair<const Entry*, long>> start;
     for (const auto& t : timers_)
         start.emplace_back(t.get(), t->ticks);
-    return runUntil([&] {
-        for (const auto& [entry, ticks] : start)
-            if (entry->ticks < ticks + 2 &&
-                std::any_of(timers_.begin(), timers_.end(),
-                            [&](const auto& t) { return t.get() == entry; }))
-                return false;
-        return true;
-    });
+    return runUntil(
+        [&] {
+            for (const auto& [entry, ticks] : start)
+                if (entry->ticks < ticks + 2 &&
+                    std::any_of(timers_.begin(), timers_.end(),
+                                [&](const auto& t) { return t.get() == entry; }))
+                    return false;
+            return true;
+        },
+        seconds);
 }
 
 xcb_window_t createHostWindow(XTestInput& input, int x, int y, int width, int height,

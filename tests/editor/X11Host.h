@@ -46,7 +46,7 @@ public:
     // Runs the poll loop until `done` or `seconds` passed; returns done().
     bool runUntil(const std::function<bool()>& done, double seconds = 5);
     // Runs until every timer registered now has fired twice: what they repaint is painted.
-    bool settle();
+    bool settle(double seconds = 5);
 
     // Handlers and timers the plug-in has registered and not unregistered.
     std::size_t handlerCount() const { return events_.size(); }

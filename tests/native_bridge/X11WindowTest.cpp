@@ -16,12 +16,16 @@ struct Received {
 
 std::vector<Received> received;
 bool declineKeys = false;
+bool paintNothing = false;
 
 LRESULT procedure(ZelWindow* window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
     received.push_back({message, wParam, lParam});
     if (message == WM_KEYDOWN && declineKeys)
         ZelUnhandledNativeKey();
-    if (message == WM_PAINT) {
+    if (message == WM_PAINT && paintNothing) {
+        BeginPaint(window, nullptr);
+        EndPaint(window, nullptr);
+    } else if (message == WM_PAINT) {
         // Green over the whole client area, so that a screenshot shows the window.
         zel::platform::Context* context = ZelContext(BeginPaint(window, nullptr));
         zel::platform::ColorSpace* space = zel::platform::createDeviceRGBColorSpace();
@@ -46,6 +50,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         received.clear();
         declineKeys = false;
+        paintNothing = false;
         ZelSetViewService(service.get());
         WNDCLASSW wc{};
         wc.lpfnWndProc = &procedure;
@@ -111,6 +116,20 @@ TEST_F(X11WindowTest, RealXEventsArriveAsMessages) {
     ASSERT_TRUE(waitFor(WM_TIMER, &tick));
     EXPECT_EQ(tick.wParam, 3u);
     KillTimer(window, 3);
+}
+
+// The window's painting covers its view, so nothing is cleared under it: a paint that leaves
+// pixels out shows the last paint there, not black.
+TEST_F(X11WindowTest, APaintThatDrawsNothingLeavesTheLastOneShowing) {
+    ASSERT_TRUE(waitFor(WM_PAINT));
+    settle();
+    ASSERT_EQ(input.pixel(hostWindow, 100, 80), 0x00FF00u);
+    paintNothing = true;
+    received.clear();
+    InvalidateRect(window, nullptr, 0);
+    ASSERT_TRUE(waitFor(WM_PAINT));
+    settle();
+    EXPECT_EQ(input.pixel(hostWindow, 100, 80), 0x00FF00u);
 }
 
 TEST_F(X11WindowTest, KeysReachTheFocusedWindowAndDeclinedOnesTheHost) {

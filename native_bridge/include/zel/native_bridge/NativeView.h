@@ -16,6 +16,8 @@ public:
 
     zel::platform::View* platformView() const { return view_; }
 
+    // The window's painting covers the whole view: nothing need be cleared under it.
+    bool isOpaque() override { return true; }
     bool acceptsFirstResponder() override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
