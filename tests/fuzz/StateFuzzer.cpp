@@ -19,6 +19,12 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace trv::vst3;
 using namespace trv::vst3::test;
+using trv::kBypassId;
+using trv::kParameterCount;
+using trv::kParameterIds;
+using trv::kPresetId;
+using trv::kRuntimeDefaults;
+using trv::RuntimeValues;
 
 void require(bool holds, const char* rule) {
     if (holds)
