@@ -6,7 +6,8 @@
 #   - states (bare record and .vstpreset) written with the same settings are the same bytes, and a
 #     state written by either build renders the same in the other;
 #   - Windows paths: a drive-letter path with backslashes and a non-ASCII name, an existing file
-#     and the input itself replaced, a missing folder and --editor-png refused with one line;
+#     and the input itself replaced, a missing folder refused with one line;
+#   - the editor's picture (--editor-png) at scales 1 and 2 is the same file from both tools;
 #   - standard input: a file redirected in renders as by name, and one cut short is refused.
 #   scripts/windows-render-check.sh [LINUX_BUILD [WINDOWS_BUILD]]   (default: build build-win)
 # The Linux tools it needs are built in LINUX_BUILD when missing.
@@ -145,7 +146,19 @@ expect_error() {
     fi
 }
 expect_error "cannot write" -o "$(wine_path "$work/missing/out.wav")"
-expect_error "not available in the Windows build" --editor-png "$work/editor.png"
+# The editor's picture after the same render (the meter's reading included): the same drawing
+# code, fonts and libraries draw the same pixels, and the same libpng and zlib write them as the
+# same bytes.
+for scale in 1 2; do
+    linux --precision 32 -o "$work/editor-linux.wav" --editor-scale "$scale" \
+        --editor-png "$work/editor-linux.png" "$input"
+    windows --precision 32 -o "$(wine_path "$work/editor-windows.wav")" --editor-scale "$scale" \
+        --editor-png "$(wine_path "$work/ÿ editor.png")" "$(wine_path "$input")" ||
+        fail "--editor-png at scale $scale failed"
+    cmp -s "$work/editor-linux.png" "$work/ÿ editor.png" ||
+        fail "the editor's picture at scale $scale differs between the builds"
+done
+echo "the editor's picture: the same file from both builds at scales 1 and 2"
 printf 'previous' >"$work/kept.wav"
 expect_error "the effect does not read" -o "$(wine_path "$work/kept.wav")" --set Gain=loud
 [ "$(cat "$work/kept.wav")" = previous ] || fail "a refused run changed an existing file"

@@ -8,6 +8,7 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace trv::render {
@@ -21,7 +22,7 @@ namespace {
 bool endsWithPngTrailer(const std::string& path) {
     static const unsigned char trailer[12] = {0,   0,   0,    0,    'I',  'E',
                                               'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::ate); // UTF-8
     if (!file || file.tellg() < static_cast<std::streamoff>(sizeof trailer))
         return false;
     unsigned char last[sizeof trailer] = {};

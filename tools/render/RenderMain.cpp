@@ -246,11 +246,6 @@ int renderMain(const std::vector<std::string>& arguments) {
         std::fputs(renderUsage("ztv_render").c_str(), stdout);
         return 0;
     }
-#if defined(_WIN32)
-    if (!options.editorPng.empty())
-        return fail("--editor-png is not available in the Windows build yet: the plug-in has no "
-                    "editor on Windows");
-#endif
     removePendingFilesOnSignals("ztv_render: stopped; unfinished output files were removed\n");
     if (!options.presetInfo.empty())
         return showPreset(options);
