@@ -50,6 +50,12 @@ fi
     if /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
         "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
+    # No window is left to a window manager: without one (Xvfb), Wine would wait two seconds
+    # for it whenever a window it lets a manager handle is hidden or destroyed.
+    if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+            </dev/null >/dev/null 2>&1 9>&- && touch "$WINEPREFIX/.unmanaged"
+    fi
 ) 9>"$WINEPREFIX.lock"
 [ "${1:-}" = --init ] && exit 0
 exec "$wine" "$@"
