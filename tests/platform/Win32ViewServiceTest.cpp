@@ -306,6 +306,38 @@ TEST_F(Win32ServiceTest, ADragHoldsThePointerAndSkipsMovesThatGoNowhere) {
     EXPECT_EQ(delegate.events.size(), 3u); // nothing from the capture's end
 }
 
+// Through the system's input: the pointer leaves the view in the middle of the drag, which
+// still reaches the view. Wine wants the pointer at rest for a moment before a button changes.
+TEST_F(Win32ServiceTest, ARealDragFollowsThePointerOutOfTheView) {
+    auto send = [](DWORD flags, int x, int y) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input, sizeof input);
+        settle(0.05);
+    };
+    send(MOUSEEVENTF_MOVE, 40, 50); // the view's (30, 40)
+    send(MOUSEEVENTF_LEFTDOWN, 40, 50);
+    send(MOUSEEVENTF_MOVE, 200, 150);
+    send(MOUSEEVENTF_LEFTUP, 200, 150);
+    ASSERT_TRUE(runUntil([&] {
+        return !delegate.events.empty() && delegate.events.back().type == EventType::mouseUp;
+    }));
+    const auto& e = delegate.events;
+    ASSERT_GE(e.size(), 3u);
+    EXPECT_EQ(e.front().type, EventType::mouseDown);
+    EXPECT_EQ(e.front().locationInWindow.x, 40);
+    EXPECT_EQ(e.front().locationInWindow.y, 50);
+    for (std::size_t i = 1; i + 1 < e.size(); ++i)
+        EXPECT_EQ(e[i].type, EventType::mouseDragged);
+    EXPECT_EQ(e[e.size() - 2].locationInWindow.x, 200);
+    EXPECT_EQ(e[e.size() - 2].locationInWindow.y, 150);
+    EXPECT_EQ(e.back().locationInWindow.x, 200);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Win32ServiceTest, CaptureTakenAwayEndsTheDrag) {
     post(WM_LBUTTONDOWN, MK_LBUTTON, at(20, 30));
     post(WM_MOUSEMOVE, MK_LBUTTON, at(25, 30));
