@@ -4,8 +4,8 @@
 # editor. Programs run under Wine through CTest's cross-compiling emulator.
 include_guard(GLOBAL)
 
-set(ZTV_AREAS dsp vst3 tools)
-set(ZTV_TEST_AREAS dsp vst3)
+set(ZTV_AREAS dsp platform native_bridge gdiplus design editor vst3 tools)
+set(ZTV_TEST_AREAS dsp platform native_bridge gdiplus design vst3)
 # Google Benchmark is not cross-built: the measurements are made on Linux.
 set(ZTV_BENCHMARKS OFF)
 

@@ -32,7 +32,7 @@ LRESULT Editor::proc(ZelWindow* w, std::uint32_t message, WPARAM wParam, LPARAM 
         auto* editor =
             static_cast<Editor*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         editor->window = w;
-        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<long>(editor));
+        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
         return 0;
     }
     auto* editor = reinterpret_cast<Editor*>(GetWindowLongPtrW(w, GWLP_USERDATA));

@@ -6,6 +6,8 @@
 #   libsndfile-VERSION   bookworm's source package, fetched with a private apt configuration
 #                        (deb-src); built without external codecs (WAV, AIFF, ... but no FLAC,
 #                        Ogg, Opus or MP3)
+#   drawing-KEY          zlib, libpng, FreeType, pixman, HarfBuzz and Cairo from bookworm's source
+#                        packages, KEY a hash of their versions
 # Prints the prefixes, separated by ';', for CMake's ZTV_WINDOWS_PREFIX.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -48,53 +50,188 @@ if [ ! -f "$gtest/.complete" ]; then
 fi
 prefixes+=("$gtest")
 
-# libsndfile: the upstream source of bookworm's package, with Debian's patches when the archive
-# has them (the original tarball alone builds the same library, minus Debian's fixes).
+# Bookworm's source packages, through a private apt configuration (fetched once; refreshed when the
+# lists have no such package).
 debian_private_apt "$deps/apt" "deb-src bookworm main"
-# The version is bookworm's, from the private lists (fetched once; refreshed when they have none).
+apt_updated=0
+# source_version PACKAGE: bookworm's version of a source package.
 source_version() {
-    { apt-cache "${debian_apt_opts[@]}" showsrc libsndfile 2>/dev/null || true; } |
-        sed -n 's/^Version: //p' | head -n 1
+    local version
+    version=$({ apt-cache "${debian_apt_opts[@]}" showsrc "$1" 2>/dev/null || true; } |
+        sed -n 's/^Version: //p' | head -n 1)
+    if [ -z "$version" ] && ((apt_updated == 0)); then
+        apt-get "${debian_apt_opts[@]}" -qq update >/dev/null || die "apt-get update of the private bookworm source failed"
+        apt_updated=1
+        version=$({ apt-cache "${debian_apt_opts[@]}" showsrc "$1" 2>/dev/null || true; } |
+            sed -n 's/^Version: //p' | head -n 1)
+    fi
+    [ -n "$version" ] || die "no $1 source in bookworm"
+    echo "$version"
 }
-sndfile_version=$(source_version)
-if [ -z "$sndfile_version" ]; then
-    apt-get "${debian_apt_opts[@]}" -qq update >/dev/null || die "apt-get update of the private bookworm source failed"
-    sndfile_version=$(source_version)
-    [ -n "$sndfile_version" ] || die "no libsndfile source in bookworm"
-fi
+
+# debian_source PACKAGE VERSION DIR [autotools]: the upstream source of PACKAGE=VERSION unpacked into
+# DIR/src with Debian's patches applied. Skipped: patches for parts not unpacked (documentation
+# and demo tarballs) and, for a library built with its shipped configure script, patches to the
+# autotools inputs, which would make its Makefiles regenerate themselves. The archive may lack the
+# Debian diff of a package; the original source then builds the same library minus Debian's fixes.
+debian_source() {
+    local package=$1 version=$2 dir=$3 autotools=${4:-}
+    local upstream=${version#*:}
+    upstream=${upstream%-*}
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    (cd "$dir" && apt-get "${debian_apt_opts[@]}" -qq source --download-only "$package=$version" >/dev/null 2>&1) ||
+        ls "$dir/${package}_$upstream".orig.tar.* >/dev/null 2>&1 ||
+        die "apt-get source $package=$version failed"
+    shopt -s nullglob
+    local orig=("$dir/${package}_$upstream".orig.tar.*) debian=("$dir/${package}_"*.debian.tar.*)
+    shopt -u nullglob
+    ((${#orig[@]} == 1)) || die "expected one $package .orig tarball"
+    tar -xf "${orig[0]}" -C "$dir/src" --strip-components=1
+    if ((${#debian[@]} != 1)); then
+        echo "build-windows-deps: no Debian diff for $package on the mirror; building the original source" >&2
+        return
+    fi
+    tar -xf "${debian[0]}" -C "$dir/src"
+    local series="$dir/src/debian/patches/series" patch file skip
+    [ -f "$series" ] || return 0
+    while read -r patch _; do
+        case "$patch" in "" | \#*) continue ;; esac
+        skip=""
+        while read -r file; do
+            [ -e "$dir/src/${file%%/*}" ] || skip="it changes ${file%%/*}, not unpacked"
+            if [ -n "$autotools" ]; then
+                case "$file" in
+                configure.ac | */configure.ac* | Makefile.am | */Makefile.am | *.m4)
+                    skip="it changes the autotools input $file" ;;
+                esac
+            fi
+        done < <(sed -n 's|^+++ [^/]*/\([^[:space:]]*\).*|\1|p' "$dir/src/debian/patches/$patch")
+        if [ -n "$skip" ]; then
+            echo "build-windows-deps: $package: not applying $patch: $skip" >&2
+            continue
+        fi
+        patch -d "$dir/src" -p1 -s <"$dir/src/debian/patches/$patch" ||
+            die "$package: Debian patch $patch does not apply"
+    done <"$series"
+}
+
+# libsndfile, without external codecs.
+sndfile_version=$(source_version libsndfile)
 sndfile="$deps/libsndfile-$sndfile_version"
 if [ ! -f "$sndfile/.complete" ]; then
     rm -rf "$sndfile"
-    fetch="$deps/libsndfile.fetch"
-    rm -rf "$fetch"
-    mkdir -p "$fetch"
-    (cd "$fetch" && apt-get "${debian_apt_opts[@]}" -qq source --download-only "libsndfile=$sndfile_version" >/dev/null 2>&1) ||
-        ls "$fetch"/libsndfile_*.orig.tar.* >/dev/null 2>&1 || die "apt-get source libsndfile=$sndfile_version failed"
-    shopt -s nullglob
-    orig=("$fetch"/libsndfile_*.orig.tar.*)
-    debian=("$fetch"/libsndfile_*.debian.tar.*)
-    shopt -u nullglob
-    ((${#orig[@]} == 1)) || die "expected one libsndfile .orig tarball"
-    mkdir -p "$fetch/src"
-    tar -xf "${orig[0]}" -C "$fetch/src" --strip-components=1
-    if ((${#debian[@]} == 1)); then
-        tar -xf "${debian[0]}" -C "$fetch/src"
-        if [ -f "$fetch/src/debian/patches/series" ]; then
-            while read -r patch _; do
-                case "$patch" in "" | \#*) continue ;; esac
-                patch -d "$fetch/src" -p1 -s <"$fetch/src/debian/patches/$patch" ||
-                    die "Debian patch $patch does not apply"
-            done <"$fetch/src/debian/patches/series"
-        fi
-    else
-        echo "build-windows-deps: no Debian diff for libsndfile on the mirror; building the original source" >&2
-    fi
-    cmake_build libsndfile "$fetch/src" "$sndfile" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
-        -DBUILD_TESTING=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF \
-        -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF
-    rm -rf "$fetch"
+    debian_source libsndfile "$sndfile_version" "$deps/libsndfile.fetch"
+    cmake_build libsndfile "$deps/libsndfile.fetch/src" "$sndfile" -DBUILD_PROGRAMS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
+        -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF
+    rm -rf "$deps/libsndfile.fetch"
     touch "$sndfile/.complete"
 fi
 prefixes+=("$sndfile")
+
+# The drawing stack: zlib, libpng, FreeType, pixman, HarfBuzz and Cairo, built in that order into
+# one prefix, named after all their versions since each builds against the ones before it. Cairo
+# has its image surfaces, PNG functions and FreeType fonts only: the Windows back end draws into
+# DIB sections through image surfaces, and the fonts are the bundled files (no fontconfig).
+drawing_packages=(zlib libpng1.6 freetype pixman harfbuzz cairo)
+drawing_versions=()
+for package in "${drawing_packages[@]}"; do
+    drawing_versions+=("$package=$(source_version "$package")")
+done
+drawing="$deps/drawing-$(printf '%s\n' "${drawing_versions[@]}" | sha256sum | cut -c1-12)"
+if [ ! -f "$drawing/.complete" ]; then
+    rm -rf "$drawing"
+    mkdir -p "$drawing/lib/pkgconfig" "$drawing/include"
+    printf '%s\n' "${drawing_versions[@]}" >"$drawing/VERSIONS"
+    # The stack's own .pc files only, as the project's build reads them.
+    export PKG_CONFIG_LIBDIR="$drawing/lib/pkgconfig" PKG_CONFIG_PATH=""
+    fetch="$deps/drawing.fetch"
+    cc=x86_64-w64-mingw32-gcc-posix
+    version_of() {
+        local entry
+        for entry in "${drawing_versions[@]}"; do
+            if [ "${entry%%=*}" = "$1" ]; then
+                echo "${entry#*=}"
+                return
+            fi
+        done
+        die "no version for $1"
+    }
+    # autotools_build NAME SOURCE FOLDER [CONFIGURE OPTIONS...]: configure for the cross compiler,
+    # then build and install the library's FOLDER only (no tests, demos or documentation) and its
+    # pkg-config files, wherever its Makefiles install them.
+    autotools_build() {
+        local name=$1 source=$2 folder=$3
+        shift 3
+        local log="$deps/$name.log"
+        echo "build-windows-deps: building $name" >&2
+        (cd "$source" && ./configure --host=x86_64-w64-mingw32 CC="$cc" --prefix="$drawing" \
+            --enable-static --disable-shared "$@" >"$log" 2>&1) ||
+            die "configuring $name failed (see $log)"
+        make -C "$source/$folder" -j2 >>"$log" 2>&1 || die "building $name failed (see $log)"
+        make -C "$source/$folder" install >>"$log" 2>&1 || die "installing $name failed (see $log)"
+        if grep -q '^install-pkgconfigDATA:' "$source/Makefile"; then
+            make -C "$source" install-pkgconfigDATA >>"$log" 2>&1 || die "installing $name failed (see $log)"
+        fi
+        rm -f "$log"
+    }
+
+    # zlib: its sources compiled directly (the Debian source has no Windows makefile).
+    echo "build-windows-deps: building zlib" >&2
+    zlib_version=$(version_of zlib)
+    debian_source zlib "$zlib_version" "$fetch"
+    mkdir -p "$fetch/zlib.o"
+    for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+        inftrees trees uncompr zutil; do
+        "$cc" -O2 -c "$fetch/src/$file.c" -o "$fetch/zlib.o/$file.o" || die "building zlib failed"
+    done
+    x86_64-w64-mingw32-ar rcs "$drawing/lib/libz.a" "$fetch/zlib.o/"*.o
+    cp "$fetch/src/zlib.h" "$fetch/src/zconf.h" "$drawing/include/"
+    zlib_upstream=${zlib_version#*:}
+    cat >"$drawing/lib/pkgconfig/zlib.pc" <<PC
+prefix=$drawing
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library
+Version: ${zlib_upstream%%.dfsg*}
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+PC
+
+    debian_source libpng1.6 "$(version_of libpng1.6)" "$fetch"
+    cmake_build libpng "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" -DPNG_SHARED=OFF \
+        -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+        -DSKIP_INSTALL_EXECUTABLES=ON
+
+    # FreeType reads the bundled OpenType files: no compressed or bitmap font formats.
+    debian_source freetype "$(version_of freetype)" "$fetch"
+    cmake_build freetype "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
+        -DFT_DISABLE_ZLIB=ON
+
+    debian_source pixman "$(version_of pixman)" "$fetch" autotools
+    autotools_build pixman "$fetch/src" pixman --disable-gtk --disable-libpng --disable-openmp
+
+    debian_source harfbuzz "$(version_of harfbuzz)" "$fetch"
+    cmake_build harfbuzz "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" \
+        -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+        -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_HAVE_UNISCRIBE=OFF \
+        -DHB_HAVE_DIRECTWRITE=OFF -DHB_HAVE_GDI=OFF -DHB_BUILD_TESTS=OFF
+
+    # Cairo 1.16 declares its UTF-8 to UTF-16 conversion only with the Windows or PDF backends,
+    # yet calls it on Windows to open files: declare it.
+    debian_source cairo "$(version_of cairo)" "$fetch" autotools
+    autotools_build cairo "$fetch/src" src CPPFLAGS=-DCAIRO_HAS_UTF8_TO_UTF16=1 --enable-ft --disable-fc \
+        --enable-png --disable-xlib --disable-xlib-xrender --disable-xcb --disable-win32 \
+        --disable-win32-font --disable-gobject --disable-script --disable-trace \
+        --disable-interpreter --disable-ps --disable-pdf --disable-svg --disable-full-testing \
+        --disable-gtk-doc --disable-valgrind --disable-symbol-lookup
+    rm -rf "$fetch"
+    touch "$drawing/.complete"
+fi
+prefixes+=("$drawing")
 
 (IFS=';' && echo "${prefixes[*]}")

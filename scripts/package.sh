@@ -65,7 +65,7 @@ For every user of the computer, copy them to /usr/local/lib/vst3/ and /usr/local
 (as root). Then let the host scan its plug-ins again. To remove the plug-ins, delete the two
 folders.
 
-The editor needs Cairo, Pango, fontconfig and the X11 (xcb) libraries, which every Linux desktop
+The editor needs Cairo, HarfBuzz, FreeType and the X11 (xcb) libraries, which every Linux desktop
 has. On Debian or Ubuntu, the package zel-torvex installs the same bundles with what they need.
 EOF
 tarball=$out/$name.tar.gz

@@ -161,7 +161,7 @@ LONG_PTR GetWindowLongPtrW(ZelWindow* window, int) {
     return live(window) ? window->userData : 0;
 }
 
-LONG_PTR SetWindowLongPtrW(ZelWindow* window, int, long value) {
+LONG_PTR SetWindowLongPtrW(ZelWindow* window, int, LONG_PTR value) {
     if (!live(window))
         return 0;
     const LONG_PTR previous = window->userData;

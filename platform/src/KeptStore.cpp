@@ -1,6 +1,6 @@
 #include "KeptStore.h"
 
-#include <malloc.h>
+#include "SystemMemory.h"
 
 namespace zel::platform {
 
@@ -110,7 +110,7 @@ KeptStore::Use::~Use() {
     }
     s.clear();
     // What was kept came largely from the C allocator's heaps, which would hold on to the pages.
-    malloc_trim(0);
+    trimHeap();
 }
 
 void KeptStore::clear() {

@@ -38,7 +38,7 @@ class KeptStore {
 public:
     static constexpr std::size_t kBudget = 24u << 20;
 
-    enum class Kind { coverage, pixels, rampTable, shapedLine, font, fontName, namedFont, count };
+    enum class Kind { coverage, pixels, rampTable, shapedLine, font, count };
 
     // The one store of the process.
     static KeptStore& instance();

@@ -1,10 +1,10 @@
 #include "PixelMemory.h"
 
 #include "KeptStore.h"
+#include "SystemMemory.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace zel::platform {
 
@@ -26,7 +26,7 @@ std::size_t mappedBytes(std::size_t bytes) {
 }
 
 void unmap(unsigned char* header) {
-    munmap(header, mappedBytes(sizeOf(header)));
+    unmapPages(header, mappedBytes(sizeOf(header)));
 }
 
 } // namespace
@@ -36,7 +36,7 @@ unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed) {
         return nullptr;
     if (bytes < kPooledFrom) {
         const std::size_t total = (kHeader + bytes + 63) / 64 * 64;
-        auto* header = static_cast<unsigned char*>(std::aligned_alloc(64, total));
+        auto* header = static_cast<unsigned char*>(allocateAligned(64, total));
         if (!header)
             return nullptr;
         sizeOf(header) = bytes;
@@ -49,9 +49,8 @@ unsigned char* acquirePixelMemory(std::size_t bytes, bool zeroed) {
             std::memset(block + kHeader, 0, bytes);
         return block + kHeader; // keeps its own size: it may be the larger
     }
-    void* mapped = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    void* mapped = mapPages(mappedBytes(bytes));
+    if (!mapped)
         return nullptr;
     auto* header = static_cast<unsigned char*>(mapped);
     sizeOf(header) = bytes; // fresh pages are zeroed already
@@ -64,7 +63,7 @@ void releasePixelMemory(unsigned char* block) {
     unsigned char* header = block - kHeader;
     const std::size_t size = sizeOf(header);
     if (size < kPooledFrom)
-        std::free(header);
+        freeAligned(header);
     else
         KeptStore::instance().giveBlock(header, mappedBytes(size), unmap);
 }

@@ -3,7 +3,7 @@
 #include "zel/platform/Geometry.h"
 #include "zel/platform/TextLine.h"
 
-#include <pango/pango.h>
+#include <cairo.h>
 
 #include <memory>
 #include <string>
@@ -14,12 +14,13 @@ namespace zel::platform {
 struct GlyphRun {
     Font* font = nullptr; // owned
     std::vector<std::uint32_t> glyphs;
-    std::vector<Point> positions;
+    std::vector<Point> positions;     // y up
+    std::vector<cairo_glyph_t> drawn; // the same glyphs as Cairo draws them, y down
 };
 
-// A line of text laid out and shaped with one font description. Never changed once made.
+// A line of text shaped with one font, runs falling back to other bundled faces for the
+// characters it lacks. Never changed once made.
 struct ShapedLine {
-    PangoLayout* layout = nullptr; // owned
     TypographicBounds bounds;
     Rect ink; // around the drawn glyphs: y down, origin on the baseline at the line's start
     std::vector<GlyphRun> runs;
@@ -30,9 +31,9 @@ struct ShapedLine {
     ~ShapedLine();
 };
 
-// The line for `utf8` in `font` (null: Pango's default). A panel draws the same strings in the
-// same fonts many times a second: each pair is shaped once and then shared, kept by the
-// KeptStore.
+// The line for `utf8` in `font` (null: the fallback face at 12 pt). A panel draws the same
+// strings in the same fonts many times a second: each pair is shaped once and then shared,
+// kept by the KeptStore.
 std::shared_ptr<const ShapedLine> shapedLine(const Font* font, const std::string& utf8);
 
 } // namespace zel::platform

@@ -6,8 +6,6 @@
 #include "TextService.h"
 #include "Utf.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -99,10 +97,11 @@ void drawLine(Context* ctx, const TextLine* line) {
         }
         cairo_set_source_rgba(cr, line->foreground[0], line->foreground[1], line->foreground[2],
                               line->foreground[3]);
-        PangoLayoutLine* first = pango_layout_get_line_readonly(line->shaped->layout, 0);
         throughClips(ctx, 0, [&] {
-            cairo_move_to(cr, 0, 0);
-            pango_cairo_show_layout_line(cr, first);
+            for (const GlyphRun& run : line->shaped->runs) {
+                cairo_set_scaled_font(cr, run.font->sized->scaled);
+                cairo_show_glyphs(cr, run.drawn.data(), static_cast<int>(run.drawn.size()));
+            }
         });
     }
     cairo_restore(cr);

@@ -1,12 +1,14 @@
 #include "TextService.h"
 
+#include "ModuleFolder.h"
+#include "Utf.h"
 #include "zel/platform/Font.h"
 
-#include <dlfcn.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
-
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zel::platform {
 
@@ -17,67 +19,117 @@ std::string& requestedFolder() {
     return folder;
 }
 
-// Resources/fonts beside the folder of the library this code was linked into.
-std::string folderBesideLibrary() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&folderBesideLibrary), &info) || !info.dli_fname)
-        return {};
-    std::string path = info.dli_fname;
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    return dir + "/../Resources/fonts";
+bool isFontFile(const std::filesystem::path& path) {
+    const std::string ext = fontNameKey(path.extension().u8string());
+    return ext == ".otf" || ext == ".ttf" || ext == ".otc" || ext == ".ttc";
 }
 
-struct TextServiceOwner {
-    TextService service;
-    ~TextServiceOwner() {
-        if (service.context)
-            g_object_unref(service.context);
-        if (service.fontMap)
-            g_object_unref(service.fontMap);
-        if (service.config)
-            FcConfigDestroy(service.config);
-    }
-};
+// The whole file, or nothing when it cannot be read. Paths are UTF-8; the filesystem library
+// opens them in the system's own form (UTF-16 on Windows).
+std::shared_ptr<const std::vector<unsigned char>> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    if (in.bad())
+        return nullptr;
+    return bytes;
+}
 
-void build(TextService& s) {
-    s.fontFolder = requestedFolder().empty() ? folderBesideLibrary() : requestedFolder();
-    s.config = FcInitLoadConfigAndFonts(); // the system's configuration and fonts
-    if (!s.config)
-        s.config = FcConfigCreate();
-    if (!s.fontFolder.empty()) {
-        FcConfigAppFontAddDir(s.config, reinterpret_cast<const FcChar8*>(s.fontFolder.c_str()));
-        if (FcFontSet* set = FcConfigGetFonts(s.config, FcSetApplication)) {
-            for (int i = 0; i < set->nfont; ++i) {
-                FcChar8* file = nullptr;
-                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-                    s.bundledFiles.emplace_back(reinterpret_cast<const char*>(file));
-            }
-        }
+void loadFolder(TextService& s) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::u8path(s.fontFolder);
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file(error) && isFontFile(it->path()))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& path : files) {
+        const std::string file = s.fontFolder + "/" + path.filename().u8string();
+        auto faces = loadBundledFaces(s.library, file, readFile(path));
+        if (faces.empty())
+            continue;
+        s.bundledFiles.push_back(file);
+        for (auto& face : faces)
+            s.faces.push_back(std::move(face));
     }
+}
 
-    s.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s.fontMap), s.config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(s.fontMap), 72); // 1 pt = 1 unit
-    s.context = pango_font_map_create_context(s.fontMap);
-    pango_cairo_context_set_resolution(s.context, 72);
-    // Unhinted outlines and metrics: widths do not depend on the size of the target.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(s.context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(s.context, FALSE);
+TextService* build() {
+    auto* s = new TextService();
+    s->fontFolder = requestedFolder();
+    if (s->fontFolder.empty()) {
+        // Resources/fonts beside the folder of the library this code was linked into.
+        const std::string module = moduleFolder();
+        if (!module.empty())
+            s->fontFolder = module + "/../Resources/fonts";
+    }
+    if (FT_Init_FreeType(&s->library))
+        s->library = nullptr;
+    if (s->library && !s->fontFolder.empty())
+        loadFolder(*s);
+    s->fallback = s->byName(utf8FromUtf16(kBundledFontRegular, std::size(kBundledFontRegular) - 1));
+    if (!s->fallback && !s->faces.empty())
+        s->fallback = s->byName(s->faces.front()->family);
+    return s;
+}
+
+// How far `face` is from the weight asked for, upright faces first.
+int distance(const BundledFace& face, int weight, bool italic) {
+    return (face.italic != italic ? 10000 : 0) + std::abs(face.weight - weight);
 }
 
 } // namespace
 
+const BundledFace* TextService::byName(const std::string& name) const {
+    const std::string wanted = fontNameKey(name);
+    for (const auto& face : faces)
+        if (face->postScriptKey == wanted)
+            return face.get();
+    for (const auto& face : faces)
+        for (const std::string& full : face->fullNameKeys)
+            if (full == wanted)
+                return face.get();
+    const std::string family = familyNameKey(name);
+    const BundledFace* best = nullptr;
+    for (const auto& face : faces)
+        for (const std::string& each : face->familyKeys)
+            if (each == family &&
+                (!best || distance(*face, 400, false) < distance(*best, 400, false)))
+                best = face.get();
+    return best;
+}
+
+const BundledFace* TextService::boldOf(const BundledFace& face) const {
+    const BundledFace* best = nullptr;
+    for (const auto& each : faces)
+        if (each->italic == face.italic && each->weight >= 600 && each->family == face.family &&
+            (!best || distance(*each, 700, face.italic) < distance(*best, 700, face.italic)))
+            best = each.get();
+    return best;
+}
+
+const BundledFace* TextService::covering(const BundledFace& face, hb_codepoint_t character) const {
+    if (face.has(character))
+        return &face;
+    for (const auto& each : faces)
+        if (each->has(character))
+            return each.get();
+    return &face;
+}
+
 TextService& textService() {
-    static TextServiceOwner owner;
-    if (!owner.service.context)
-        build(owner.service);
-    return owner.service;
+    // Made once, whichever thread asks first, and never torn down: what is kept may still hold
+    // its faces while the process ends.
+    static TextService* service = build();
+    return *service;
+}
+
+std::mutex& textLibrary() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 void setBundledFontFolder(const std::string& folder) {

@@ -1,5 +1,5 @@
-#include "FontFile.h"
 #include "Pixels.h"
+#include "TextLayerTest.h"
 #include "zel/platform/Color.h"
 #include "zel/platform/Font.h"
 #include "zel/platform/Path.h"
@@ -14,19 +14,8 @@ using namespace zel::platform;
 
 namespace {
 
-class TextTest : public ::testing::Test {
+class TextTest : public TextLayerTest {
 protected:
-    static void SetUpTestSuite() { setBundledFontFolder(kFonts); }
-
-    static Font* font(const std::u16string& name, double size) {
-        return createFontWithName(name.data(), name.size(), size);
-    }
-    static double width(const std::u16string& text, const Font* f) {
-        TextLine* line = createTextLine(text.data(), text.size(), TextAttributes{f, nullptr});
-        const double w = typographicBounds(line).width;
-        release(line);
-        return w;
-    }
     // As the drawing layer draws a string: origin moved to the baseline, y flipped back up,
     // text position (0, 0).
     static void drawAt(Context* ctx, const TextLine* line, double x, double baseline) {
@@ -147,15 +136,65 @@ TEST_F(TextTest, GlyphRunsCarryGlyphIdsAndPositions) {
     release(f);
 }
 
-TEST_F(TextTest, CharactersMissingFromTheFontGetTheirOwnRun) {
+// Only the bundled faces are ever seen: a character none of them has is the face's .notdef,
+// whatever the system's fonts hold (the fallback among bundled faces: FontFallbackTest).
+TEST_F(TextTest, CharactersNoBundledFaceHasAreTheFacesNotdef) {
+    FontFile file("Inter-Regular.otf");
     Font* f = font(kBundledFontRegular, 10);
-    const std::u16string text = u"A\u2603"; // a snowman: not in Inter
+    const std::u16string text = u"A\u2603B"; // a snowman: in no Inter face
     TextLine* line = createTextLine(text.data(), text.size(), TextAttributes{f, nullptr});
-    ASSERT_EQ(glyphRunCount(line), 2u);
-    EXPECT_EQ(fontFamilyName(runFont(glyphRunAt(line, 0))), u"Inter");
-    EXPECT_NE(fontFamilyName(runFont(glyphRunAt(line, 1))), u"Inter");
+    ASSERT_EQ(glyphRunCount(line), 1u);
+    const GlyphRun* run = glyphRunAt(line, 0);
+    EXPECT_EQ(fontFamilyName(runFont(run)), u"Inter");
+    ASSERT_EQ(runGlyphCount(run), 3u);
+    EXPECT_EQ(runGlyphs(run)[0], file.glyph('A'));
+    EXPECT_EQ(runGlyphs(run)[1], 0u);
+    EXPECT_EQ(runGlyphs(run)[2], file.glyph('B'));
+    EXPECT_GT(runPositions(run)[2].x, width(u"A", f)); // the .notdef box takes room
     release(line);
     release(f);
+}
+
+TEST_F(TextTest, UnknownNamesGetTheBundledRegularFace) {
+    Font* regular = font(kBundledFontRegular, 12);
+    for (const std::u16string name : {u"No Such Face", u"", u"DejaVu Sans"}) {
+        Font* f = font(name, 12);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(fontFamilyName(f), u"Inter");
+        EXPECT_DOUBLE_EQ(width(u"Hamburg", f), width(u"Hamburg", regular));
+        release(f);
+    }
+    release(regular);
+}
+
+// PostScript name, full name and family name, without regard to case; a family alone gives its
+// regular face.
+TEST_F(TextTest, FacesAreFoundByEachOfTheirNames) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* face;
+    } cases[] = {{u"Inter-Light", kBundledFontLight},
+                 {u"inter-bold", kBundledFontBold},
+                 {u"Inter Light", kBundledFontLight},
+                 {u"INTER BOLD", kBundledFontBold},
+                 {u"Inter", kBundledFontRegular}};
+    for (const Case& c : cases) {
+        Font* f = font(c.name, 12);
+        Font* expected = font(c.face, 12);
+        EXPECT_DOUBLE_EQ(width(u"Hamburg", f), width(u"Hamburg", expected))
+            << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+        release(expected);
+        release(f);
+    }
+    // The three faces differ in width, so the cases above tell them apart.
+    Font* light = font(kBundledFontLight, 12);
+    Font* regular = font(kBundledFontRegular, 12);
+    Font* bold = font(kBundledFontBold, 12);
+    EXPECT_LT(width(u"Hamburg", light), width(u"Hamburg", regular));
+    EXPECT_LT(width(u"Hamburg", regular), width(u"Hamburg", bold));
+    release(bold);
+    release(regular);
+    release(light);
 }
 
 TEST_F(TextTest, OddTextGivesAClearResult) {

@@ -54,7 +54,7 @@ bool ZelIsWindow(const ZelWindow* window);
 // The single window-long slot, whatever the index. A null or dead window reads 0 and
 // stores nothing.
 LONG_PTR GetWindowLongPtrW(ZelWindow* window, int index);
-LONG_PTR SetWindowLongPtrW(ZelWindow* window, int index, long value);
+LONG_PTR SetWindowLongPtrW(ZelWindow* window, int index, LONG_PTR value);
 
 // (0, 0, width, height) of the view in view units, rounded half away from zero. 0 and the
 // rectangle untouched for a null or dead window.

@@ -11,8 +11,8 @@ namespace zel::platform {
 
 struct Path;
 
-// Fonts come from a private font configuration holding the faces shipped in the bundle
-// plus the system's. Sizes are in points; one point is one user unit.
+// Fonts are the faces shipped in the bundle's font folder, never the system's. Sizes are in
+// points; one point is one user unit.
 struct Font;
 
 // Names of the bundled faces, usable with createFontWithName.
@@ -25,11 +25,12 @@ inline constexpr char16_t kBundledFontBold[] = u"Inter-Bold";
 // (the bundle's Contents/<arch>/ next to Contents/Resources/fonts).
 void setBundledFontFolder(const std::string& folder);
 std::string bundledFontFolder();
-// The font files the configuration took from the bundled folder.
+// The font files taken from the bundled folder.
 std::vector<std::string> bundledFontFiles();
 
-// A font by PostScript name, full name or family name (tried in that order). An unknown
-// name gives the configuration's fallback face, whose family name tells it apart.
+// A font by PostScript name, full name or family name (tried in that order, without regard
+// to case). An unknown name gives the fallback face (the bundled regular face), whose family
+// name tells it apart; null only when the folder holds no face at all.
 Font* createFontWithName(const char16_t* name, std::size_t length, double size);
 // The same family with the bold trait at `size`, or null when the family has none.
 Font* createCopyWithBoldTrait(const Font* font, double size);

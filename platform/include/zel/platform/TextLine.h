@@ -16,7 +16,9 @@ struct TextAttributes {
     const Color* foreground = nullptr; // null: opaque black
 };
 
-// One line of UTF-16 text laid out with one font; runs may fall back to other fonts.
+// One line of UTF-16 text laid out with one font; a character the font lacks comes from
+// another bundled face that has it (a run of its own), else it is the font's .notdef glyph.
+// A null font is the fallback face at 12 pt.
 struct TextLine;
 struct GlyphRun;
 
