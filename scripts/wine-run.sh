@@ -41,20 +41,24 @@ fi
 # output starts them.
 (
     flock 9
+    # (The server and Wine's services must not hold the lock.)
+    # No window is left to a window manager: without one (Xvfb), Wine would wait two seconds for
+    # it whenever a window it lets a manager handle is hidden or destroyed. Set once, by a server
+    # of its own that ends normally, which is when the registry is saved.
+    if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
+        /usr/lib/wine/wineserver -k >/dev/null 2>&1 9>&- || true
+        /usr/lib/wine/wineserver -w 9>&-
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+            </dev/null >/dev/null 2>&1 9>&- &&
+            /usr/lib/wine/wineserver -w 9>&- && touch "$WINEPREFIX/.unmanaged"
+    fi
     if [ "$(cat "$WINEPREFIX/.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
         /usr/lib/wine/wineserver -k >/dev/null 2>&1 9>&- || true
         /usr/lib/wine/wineserver -w 9>&-
         printf '%s\n' "${DISPLAY:-}" >"$WINEPREFIX/.display"
     fi
-    # (The server and Wine's services must not hold the lock.)
     if /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
         "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
-    fi
-    # No window is left to a window manager: without one (Xvfb), Wine would wait two seconds
-    # for it whenever a window it lets a manager handle is hidden or destroyed.
-    if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
-        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-            </dev/null >/dev/null 2>&1 9>&- && touch "$WINEPREFIX/.unmanaged"
     fi
 ) 9>"$WINEPREFIX.lock"
 [ "${1:-}" = --init ] && exit 0

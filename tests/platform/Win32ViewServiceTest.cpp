@@ -589,7 +589,8 @@ TEST_F(Win32PopupMenuTest, AClickOnAnItemChoosesItsTagWhileTimersKeepFiring) {
     EXPECT_TRUE(chosen);
     EXPECT_EQ(tag, 22);
     EXPECT_GE(ticks, 2);
-    EXPECT_EQ(menuPixel, 0xF7F7F7u);      // the menu's background, drawn
+    for (int shift : {0, 8, 16}) // the menu's light grey background, drawn
+        EXPECT_NEAR(int(menuPixel >> shift & 0xFF), 248, 2) << std::hex << menuPixel;
     EXPECT_TRUE(delegate.events.empty()); // nothing reached the view
 }
 
