@@ -31,9 +31,10 @@ case "${1:-}" in
         ;;
     --windows)
         bash scripts/build-windows.sh
-        # The tests that open windows need an X display for Wine: a private Xvfb for the job.
+        # The tests that open windows need an X display for Wine: a private Xvfb for the job, large
+        # enough for the panel at twice its size.
         display_fd=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_fd" \
+        Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$display_fd" \
             >/dev/null 2>&1 &
         xvfb=$!
         trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_fd"' EXIT
