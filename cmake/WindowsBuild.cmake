@@ -1,7 +1,7 @@
 # What the Windows build (cross-built with cmake/Windows-x86_64-mingw.cmake) leaves out and how its
-# programs run here. The plug-in has no editor on Windows yet: the drawing, window, design and
-# editor layers and the LV2 plug-ins are Linux-only, and the VST3 binding's view factory finds no
-# editor. Programs run under Wine through CTest's cross-compiling emulator.
+# programs run here. The LV2 plug-ins are Linux-only; the editor and the platform's Win32 back end
+# are built, but the VST3 binding's view factory finds no editor yet. Programs run under Wine
+# through CTest's cross-compiling emulator.
 include_guard(GLOBAL)
 
 set(ZTV_AREAS dsp platform native_bridge gdiplus design editor vst3 tools)

@@ -6,7 +6,6 @@
 #include "zel/platform/HeadlessViewService.h"
 #include "zel/platform/Image.h"
 #include "zel/platform/PngWriter.h"
-#include "zel/platform/X11ViewService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +20,14 @@ Editor::~Editor() {
     removed();
 }
 
-Result Editor::attached(std::uint32_t parent, zel::platform::RunLoop* loop) {
-    if (!parent || !loop || window)
+Result Editor::attached(std::uintptr_t parent, zel::platform::RunLoop* loop) {
+    if (!parent || window || sharesService)
         return Result::refused;
-    zel::platform::X11ViewService* service = SharedViewService::acquire(loop);
-    if (!service)
-        return Result::refused; // no display, or another service
+    if (!SharedViewService::acquire(loop))
+        return Result::refused; // no run loop where one is needed, no display, or another service
+    sharesService = true;
     serviceLoop = loop;
-    hostView = service->createHostView(parent);
+    hostView = SharedViewService::createHostView(parent);
     const Result result = hostView ? open(hostView) : Result::refused;
     if (result != Result::ok)
         removed();
@@ -75,7 +74,9 @@ Result Editor::removed() {
             service->release(hostView);
         hostView = nullptr;
     }
-    if (zel::platform::RunLoop* loop = serviceLoop) {
+    if (sharesService) {
+        zel::platform::RunLoop* loop = serviceLoop;
+        sharesService = false;
         serviceLoop = nullptr;
         SharedViewService::release(loop);
     }
@@ -84,10 +85,9 @@ Result Editor::removed() {
 
 std::uint32_t Editor::x11Window() const {
     // Only an editor attached to a host's window has one; a headless one draws into no window.
-    auto* service = dynamic_cast<zel::platform::X11ViewService*>(ZelViewService());
-    if (!window || !hostView || !service || !window->view)
+    if (!window || !hostView || !window->view)
         return 0;
-    return service->windowId(window->view->platformView());
+    return static_cast<std::uint32_t>(SharedViewService::windowOf(window->view->platformView()));
 }
 
 void Editor::applyRect(const Rect& r) {

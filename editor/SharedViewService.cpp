@@ -5,6 +5,7 @@
 #include "zel/platform/X11ViewService.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,7 @@ Shared& shared() {
 
 } // namespace
 
-zel::platform::X11ViewService* SharedViewService::acquire(RunLoop* loop) {
+zel::platform::ViewService* SharedViewService::acquire(RunLoop* loop) {
     Shared& s = shared();
     if (!loop)
         return nullptr;
@@ -61,6 +62,18 @@ void SharedViewService::release(RunLoop* loop) {
         ZelSetViewService(nullptr);
     s.service.reset(); // leaves the run loop before the loop goes
     s.loop.reset();
+}
+
+zel::platform::View* SharedViewService::createHostView(std::uintptr_t parent) {
+    zel::platform::X11ViewService* service = shared().service.get();
+    if (!service || parent > UINT32_MAX)
+        return nullptr;
+    return service->createHostView(static_cast<std::uint32_t>(parent));
+}
+
+std::uintptr_t SharedViewService::windowOf(const zel::platform::View* view) {
+    zel::platform::X11ViewService* service = shared().service.get();
+    return service ? service->windowId(view) : 0;
 }
 
 } // namespace trv::editor

@@ -31,8 +31,22 @@ case "${1:-}" in
         ;;
     --windows)
         bash scripts/build-windows.sh
+        # The tests that open windows need an X display for Wine: a private Xvfb for the job, large
+        # enough for the panel at twice its size.
+        display_fd=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$display_fd" \
+            >/dev/null 2>&1 &
+        xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_fd"' EXIT
+        for _ in $(seq 100); do [ -s "$display_fd" ] && break; sleep 0.1; done
+        [ -s "$display_fd" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
+        export ZTV_WINE_DISPLAY=":$(head -n1 "$display_fd")"
         scripts/wine-run.sh --init
         ctest --test-dir build-win --output-on-failure -j2
+        kill "$xvfb"
+        rm -f "$display_fd"
+        trap - EXIT
+        unset ZTV_WINE_DISPLAY
         # The render tool against the Linux one (built in build/ when missing).
         exec bash scripts/windows-render-check.sh build build-win
         ;;

@@ -1,7 +1,9 @@
 #include "PlugView.h"
 
 #include "Component.h"
+#ifndef _WIN32
 #include "HostRunLoop.h"
+#endif
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/common/pluginview.h"
@@ -41,9 +43,17 @@ ViewRect viewRectOf(const editor::Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-// The editor as a VST3 host sees it: the view and content-scale interfaces, the X11 platform
-// type, the host's run loop found and adapted, and the component it edits, counted. Everything
-// else is the editor's own.
+// The platform type hosts embed the editor as: a window of the host's, with its run loop on
+// Linux, run by the host's message loop on Windows.
+#ifdef _WIN32
+const FIDString kHostPlatformType = kPlatformTypeHWND;
+#else
+const FIDString kHostPlatformType = kPlatformTypeX11EmbedWindowID;
+#endif
+
+// The editor as a VST3 host sees it: the view and content-scale interfaces, the platform type,
+// on Linux the host's run loop found and adapted, and the component it edits, counted.
+// Everything else is the editor's own.
 class PlugView final : public CPluginView,
                        public IPlugViewContentScaleSupport,
                        public IEditorHeadless,
@@ -66,29 +76,37 @@ public:
     uint32 PLUGIN_API release() override { return CPluginView::release(); }
 
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override {
-        return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
-                                                                             : kResultFalse;
+        return type && std::strcmp(type, kHostPlatformType) == 0 ? kResultTrue : kResultFalse;
     }
 
     tresult PLUGIN_API attached(void* parent, FIDString type) override {
-        if (!parent || !type || loop || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
+        if (!parent || !type || systemWindow || std::strcmp(type, kHostPlatformType) != 0)
             return kResultFalse;
+#ifdef _WIN32
+        // The host's message loop runs the editor.
+        const tresult result =
+            resultOf(core.attached(reinterpret_cast<std::uintptr_t>(parent), nullptr));
+#else
         Linux::IRunLoop* hostLoop = findRunLoop();
         if (!hostLoop)
             return kResultFalse; // nothing to run in
         auto adapted = std::make_unique<HostRunLoop>(hostLoop);
-        const tresult result = resultOf(core.attached(
-            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent)), adapted.get()));
+        const tresult result =
+            resultOf(core.attached(reinterpret_cast<std::uintptr_t>(parent), adapted.get()));
+        if (result == kResultOk)
+            loop = std::move(adapted);
+#endif
         if (result != kResultOk)
             return result;
-        loop = std::move(adapted);
         systemWindow = parent;
         return kResultOk;
     }
 
     tresult PLUGIN_API removed() override {
         core.removed();
+#ifndef _WIN32
         loop.reset(); // after the editor: it leaves the loop first
+#endif
         systemWindow = nullptr;
         return kResultOk;
     }
@@ -122,8 +140,12 @@ public:
             systemWindow = view;
         return result;
     }
-    tresult PLUGIN_API writePng(const char* path) override { return resultOf(core.writePng(path)); }
-    std::uint32_t PLUGIN_API x11Window() override { return core.x11Window(); }
+    tresult PLUGIN_API writePng(const char* path) override {
+        return resultOf(core.writePng(path));
+    }
+    std::uint32_t PLUGIN_API x11Window() override {
+        return core.x11Window();
+    }
 
 private:
     double getParamNormalized(std::uint32_t id) override {
@@ -132,10 +154,18 @@ private:
     void setParamNormalized(std::uint32_t id, double value) override {
         component->setParamNormalized(id, value);
     }
-    void beginEdit(std::uint32_t id) override { component->beginEdit(id); }
-    void performEdit(std::uint32_t id, double value) override { component->performEdit(id, value); }
-    void endEdit(std::uint32_t id) override { component->endEdit(id); }
-    std::optional<MeterReading> readMeter() const override { return component->readMeter(); }
+    void beginEdit(std::uint32_t id) override {
+        component->beginEdit(id);
+    }
+    void performEdit(std::uint32_t id, double value) override {
+        component->performEdit(id, value);
+    }
+    void endEdit(std::uint32_t id) override {
+        component->endEdit(id);
+    }
+    std::optional<MeterReading> readMeter() const override {
+        return component->readMeter();
+    }
     bool resizeView(editor::Rect& r) override {
         if (!plugFrame)
             return true;
@@ -146,6 +176,7 @@ private:
         return true;
     }
 
+#ifndef _WIN32
     // The frame's loop first; else the one the host gave the component at initialize.
     Linux::IRunLoop* findRunLoop() {
         for (FUnknown* source :
@@ -163,8 +194,10 @@ private:
         return nullptr;
     }
 
-    IPtr<Component> component;
     std::unique_ptr<HostRunLoop> loop; // while attached to a host's window
+#endif
+
+    IPtr<Component> component;
     editor::Editor core;
 };
 

@@ -67,6 +67,15 @@ void releasePixelMemory(unsigned char* block) {
     else
         KeptStore::instance().giveBlock(header, mappedBytes(size), unmap);
 }
+void clearPixelSurface(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    if (unsigned char* data = cairo_image_surface_get_data(surface))
+        std::memset(data, 0,
+                    std::size_t(cairo_image_surface_get_stride(surface)) *
+                        cairo_image_surface_get_height(surface));
+    cairo_surface_mark_dirty(surface);
+}
+
 cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed) {
     const int stride = cairo_format_stride_for_width(format, width);
     if (stride <= 0 || height <= 0)

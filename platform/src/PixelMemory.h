@@ -18,6 +18,9 @@ void releasePixelMemory(unsigned char* block);
 // is in an error state when the memory cannot be had.
 cairo_surface_t* createPixelSurface(cairo_format_t format, int width, int height, bool zeroed);
 
+// Clears an image surface's pixels to transparent black, as a fresh one would be.
+void clearPixelSurface(cairo_surface_t* surface);
+
 // A new image surface over the pixels of `image`, at its device offset, that keeps `owner` (what
 // holds `image`) alive. Kept pixels are handed out this way: cairo sets a source's filter and
 // transform on the surface's own pixman image while compositing, so a surface itself is never

@@ -217,6 +217,16 @@ Point ViewTree::convertPoint(Point point, const View* from, const View* to) cons
     return point;
 }
 
+std::vector<View*> ViewTree::hostTreesInOrder() const {
+    std::vector<View*> order;
+    for (const View* v : views_)
+        if (v->isHost)
+            order.push_back(const_cast<View*>(v));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order.insert(order.end(), order[i]->subviews.begin(), order[i]->subviews.end());
+    return order;
+}
+
 View* ViewTree::hitTest(View* top, Point point) const {
     for (auto it = top->subviews.rbegin(); it != top->subviews.rend(); ++it) {
         const Rect& f = (*it)->frame;

@@ -125,6 +125,8 @@ protected:
     View* root(const View* view) const;
     // The view's top-left corner in the coordinates of the root of its tree.
     Point offsetInRoot(const View* view) const;
+    // Every host view's tree, host views first, parents before children.
+    std::vector<View*> hostTreesInOrder() const;
     // The frontmost, deepest view under a point given in `root`'s coordinates.
     View* hitTest(View* root, Point point) const;
     // Calls movedToWindow on the views of the subtree, parent first; survives releases.

@@ -1,5 +1,6 @@
 #include "X11BackBuffer.h"
 
+#include "ChangedBands.h"
 #include "PixelMemory.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace {
 
 constexpr std::uint8_t kDepth = 24;
 constexpr std::size_t kPutImageHeader = 24;
-// Pixels below which a band is not worth splitting into more requests.
-constexpr long kSmallBand = 4096;
 
 } // namespace
 
@@ -41,28 +40,19 @@ X11BackBuffer::~X11BackBuffer() {
 }
 
 cairo_surface_t* X11BackBuffer::beginFrame(bool cleared) {
-    cairo_surface_t* frame = frame_.get();
-    if (!cleared)
-        return frame;
-    cairo_surface_flush(frame);
-    // As a fresh surface would be: a view that leaves pixels undrawn shows black there.
-    if (unsigned char* data = cairo_image_surface_get_data(frame))
-        std::memset(data, 0, std::size_t(cairo_image_surface_get_stride(frame)) * height_);
-    cairo_surface_mark_dirty(frame);
-    return frame;
+    // A view that leaves pixels undrawn shows black there.
+    if (cleared)
+        clearPixelSurface(frame_.get());
+    return frame_.get();
 }
 
-// Row by row: an unchanged row ends a band; a band is put as the rectangle of the columns
-// that changed in any of its rows. A slanted change (a needle) would make that rectangle mostly
-// unchanged pixels: a row that would leave less than half of it changed starts a new band.
+// Only the bands of rows that changed are put.
 void X11BackBuffer::send(xcb_window_t window) {
     cairo_surface_t* frame = frame_.get();
     cairo_surface_flush(frame);
     const unsigned char* data = cairo_image_surface_get_data(frame);
     if (cairo_surface_status(frame) != CAIRO_STATUS_SUCCESS || !data)
         return;
-    const std::size_t stride = cairo_image_surface_get_stride(frame);
-    const std::size_t rowBytes = std::size_t(width_) * sizeof(std::uint32_t);
     // The segment is written only once the server has read what was put from it before; the
     // reply to a request sent after those puts says so.
     awaitReads();
@@ -71,41 +61,9 @@ void X11BackBuffer::send(xcb_window_t window) {
         sendRect(window, 0, width_, 0, height_);
         whole_ = false;
     } else {
-        int bandStart = -1, left = 0, right = 0;
-        long spans = 0; // the changed rows' own widths, summed over the band
-        for (int y = 0; y <= height_; ++y) {
-            const auto* now = reinterpret_cast<const std::uint32_t*>(data + stride * y);
-            const std::uint32_t* before = y < height_ ? previousRow(y) : nullptr;
-            if (!before || std::memcmp(now, before, rowBytes) == 0) {
-                if (bandStart >= 0)
-                    sendRect(window, left, right, bandStart, y);
-                bandStart = -1;
-                continue;
-            }
-            int first = 0, last = width_ - 1;
-            while (now[first] == before[first])
-                ++first;
-            while (now[last] == before[last])
-                --last;
-            const int span = last + 1 - first;
-            if (bandStart >= 0) {
-                const long area =
-                    long(std::max(right, last + 1) - std::min(left, first)) * (y + 1 - bandStart);
-                if (area > kSmallBand && area > 2 * (spans + span)) {
-                    sendRect(window, left, right, bandStart, y);
-                    bandStart = -1;
-                }
-            }
-            if (bandStart < 0) {
-                bandStart = y;
-                left = first;
-                right = last + 1;
-                spans = 0;
-            }
-            left = std::min(left, first);
-            right = std::max(right, last + 1);
-            spans += span;
-        }
+        forEachChangedBand(
+            data, cairo_image_surface_get_stride(frame), previous_, width_, height_,
+            [&](int x0, int x1, int y0, int y1) { sendRect(window, x0, x1, y0, y1); });
     }
     if (putShared_) {
         readFence_ = xcb_get_input_focus(x_.get());

@@ -16,13 +16,7 @@ void X11Backend::displayRequested(View*) {
 // is checked as it goes. What a draw asks for is drawn by the next pass.
 void X11Backend::paintDirty() {
     CalloutScope scope(*this);
-    std::vector<View*> order;
-    for (const View* v : views_)
-        if (v->isHost)
-            order.push_back(const_cast<View*>(v));
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order.insert(order.end(), order[i]->subviews.begin(), order[i]->subviews.end());
-    for (View* v : order)
+    for (View* v : hostTreesInOrder())
         if (live(v) && v->needsDisplay && !v->isHost && window(v))
             painter_.paint(v, xWindows_.idOf(v), xExtent(v->frame.size.width),
                            xExtent(v->frame.size.height), v->delegate && v->delegate->isOpaque(),

@@ -31,10 +31,11 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    // Embeds the editor in the host's X11 window `parent`, run by `loop` (which stays alive until
-    // removed()). Refused without a parent or a loop, when attached already, when the display
-    // cannot be opened or when another view service is installed.
-    Result attached(std::uint32_t parent, zel::platform::RunLoop* loop);
+    // Embeds the editor in the host's window `parent`: on Linux an X11 window id, run by `loop`
+    // (which stays alive until removed()); on Windows an HWND, run by the host's message loop
+    // (`loop` is null). Refused without a parent (or, on Linux, a loop), when attached already,
+    // when the display cannot be opened or when another view service is installed.
+    Result attached(std::uintptr_t parent, zel::platform::RunLoop* loop);
     // Attaches as attached() does, to a view of the window layer's installed view service.
     Result attachToView(void* view);
     // Ends an open gesture and destroys the window; harmless when detached.
@@ -49,7 +50,8 @@ public:
     // service of its own. Refused while attached or another view service is installed, or when
     // the file cannot be written.
     Result writePng(const char* path);
-    // The child of the host's window that attached() made; 0 while not attached to one.
+    // The child of the host's window that attached() made (an X11 window id; on Windows the
+    // HWND's value, which fits 32 bits); 0 while not attached to one.
     std::uint32_t x11Window() const;
     const Rect& size() const { return rect; }
 
@@ -71,9 +73,10 @@ public:
     double dragValue = 0;
     zel::design::ManualDetent detent;
 
-    // Linux embedding: the view standing for the host's X11 window, and the run loop with
-    // which this editor holds a share of the process's X11 view service (null for none).
+    // Embedding: the view standing for the host's window, whether this editor holds a share of
+    // the process's view service, and the run loop it holds it with (null on Windows).
     zel::platform::View* hostView = nullptr;
+    bool sharesService = false;
     zel::platform::RunLoop* serviceLoop = nullptr;
 
 private:
