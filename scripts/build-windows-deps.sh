@@ -140,7 +140,7 @@ for package in "${drawing_packages[@]}"; do
     drawing_versions+=("$package=$(source_version "$package")")
 done
 # Raised whenever the steps below change what they build.
-drawing_recipe=2
+drawing_recipe=4
 drawing="$deps/drawing-$(printf '%s\n' "recipe=$drawing_recipe" "${drawing_versions[@]}" | sha256sum | cut -c1-12)"
 if [ ! -f "$drawing/.complete" ]; then
     rm -rf "$drawing"
@@ -208,11 +208,13 @@ PC
         -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
         -DSKIP_INSTALL_EXECUTABLES=ON
 
-    # FreeType reads the bundled OpenType files: no compressed or bitmap font formats.
+    # FreeType reads the bundled OpenType files: no bitmap font formats.
     debian_source freetype "$(version_of freetype)" "$fetch"
+    # Its gzip support takes the zlib above (without it, FreeType compiles zlib's sources into
+    # its own objects, whose symbols then clash with zlib's).
     cmake_build freetype "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
-        -DFT_DISABLE_ZLIB=ON
+        -DFT_REQUIRE_ZLIB=ON
 
     debian_source pixman "$(version_of pixman)" "$fetch" autotools
     autotools_build pixman "$fetch/src" pixman --disable-gtk --disable-libpng --disable-openmp
@@ -240,6 +242,8 @@ PC
         --disable-interpreter --disable-ps --disable-pdf --disable-svg --disable-full-testing \
         --disable-gtk-doc --disable-valgrind --disable-symbol-lookup
     rm -rf "$fetch"
+    # The .pc files name the prefix relative to themselves: a copied prefix still works.
+    sed -i "s|$drawing|\${pcfiledir}/../..|g" "$drawing"/lib/pkgconfig/*.pc
     touch "$drawing/.complete"
 fi
 prefixes+=("$drawing")

@@ -71,9 +71,12 @@ std::wstring folderOf(const std::wstring& path) {
     return path.substr(0, separator + 1 == 3 && path[1] == L':' ? separator + 1 : separator);
 }
 
+// Shared for writing: the editor's picture is written into it by name, by the plug-in, while
+// the tool holds it.
 HANDLE createTemporary(const std::wstring& name) {
-    return CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    return CreateFileW(name.c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 // A hidden name in `folder` that no other file has, created empty for writing.
