@@ -139,7 +139,9 @@ drawing_versions=()
 for package in "${drawing_packages[@]}"; do
     drawing_versions+=("$package=$(source_version "$package")")
 done
-drawing="$deps/drawing-$(printf '%s\n' "${drawing_versions[@]}" | sha256sum | cut -c1-12)"
+# Raised whenever the steps below change what they build.
+drawing_recipe=2
+drawing="$deps/drawing-$(printf '%s\n' "recipe=$drawing_recipe" "${drawing_versions[@]}" | sha256sum | cut -c1-12)"
 if [ ! -f "$drawing/.complete" ]; then
     rm -rf "$drawing"
     mkdir -p "$drawing/lib/pkgconfig" "$drawing/include"
@@ -224,6 +226,14 @@ PC
     # Cairo 1.16 declares its UTF-8 to UTF-16 conversion only with the Windows or PDF backends,
     # yet calls it on Windows to open files: declare it.
     debian_source cairo "$(version_of cairo)" "$fetch" autotools
+    # Cairo's Windows mutexes are critical sections that a DLL build initialises in its DllMain
+    # and a static build only when some calls happen first (the FreeType font map's is locked
+    # before that, a wait that never ends): take the POSIX mutexes of the posix-thread runtime,
+    # which initialise themselves.
+    sed -i 's|^#elif defined(_WIN32) /\*|#elif defined(_WIN32) \&\& !CAIRO_HAS_PTHREAD /*|' \
+        "$fetch/src/src/cairo-mutex-impl-private.h"
+    grep -q '^#elif defined(_WIN32) && !CAIRO_HAS_PTHREAD' "$fetch/src/src/cairo-mutex-impl-private.h" ||
+        die "cairo: the mutex selection was not found"
     autotools_build cairo "$fetch/src" src CPPFLAGS=-DCAIRO_HAS_UTF8_TO_UTF16=1 --enable-ft --disable-fc \
         --enable-png --disable-xlib --disable-xlib-xrender --disable-xcb --disable-win32 \
         --disable-win32-font --disable-gobject --disable-script --disable-trace \

@@ -14,6 +14,12 @@ build=build-win
 bash scripts/setup.sh scripts/packages-windows.txt
 bash scripts/fetch-vst3sdk.sh
 prefixes=$(bash scripts/build-windows-deps.sh)
+# A library rebuilt into a new prefix: what CMake found in the old one (pkg-config's answers among
+# it) is forgotten.
+if [ -f "$build/CMakeCache.txt" ] &&
+    ! grep -qxF "ZTV_WINDOWS_PREFIX:UNINITIALIZED=$prefixes" "$build/CMakeCache.txt"; then
+    rm -f "$build/CMakeCache.txt"
+fi
 cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/Windows-x86_64-mingw.cmake \
     -DZTV_WINDOWS_PREFIX="$prefixes" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTV_WERROR=ON >/dev/null
 # The Wine prefix before the build runs a program under it (the module info).

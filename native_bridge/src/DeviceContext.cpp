@@ -15,8 +15,8 @@ ZelObject stockBitmap;
 namespace {
 
 // Logical units to pixels, rounded half away from zero; below 2 is 1.
-long pixels(double logical, double scale) {
-    const long n = roundHalfAway(logical * scale);
+std::int64_t pixels(double logical, double scale) {
+    const std::int64_t n = roundHalfAway(logical * scale);
     return n < 2 ? 1 : n;
 }
 
@@ -51,8 +51,9 @@ ZelObject* CreateDIBSection(ZelDC* dc, const BITMAPINFO* info, unsigned, void** 
                             unsigned) {
     if (!dc || !info)
         return nullptr;
-    const long width = pixels(info->bmiHeader.biWidth, dc->scale);
-    const long height = pixels(std::fabs(static_cast<double>(info->bmiHeader.biHeight)), dc->scale);
+    const std::int64_t width = pixels(info->bmiHeader.biWidth, dc->scale);
+    const std::int64_t height =
+        pixels(std::fabs(static_cast<double>(info->bmiHeader.biHeight)), dc->scale);
     // The pixel count must fit in 32 bits (and each side in a signed 32-bit field).
     if (width > INT32_MAX || height > INT32_MAX ||
         static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) >

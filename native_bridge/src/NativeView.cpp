@@ -151,7 +151,7 @@ void ZelTorVexAUNativeView::scrollWheel(const Event& event) {
     if (!handle)
         return;
     const double scaled = event.scrollingDeltaY * (event.hasPreciseScrollingDeltas ? 12.0 : 120.0);
-    const long delta = std::clamp(roundHalfAway(scaled), -32768L, 32767L);
+    const std::int64_t delta = std::clamp<std::int64_t>(roundHalfAway(scaled), -32768, 32767);
     modifiers = event.modifierFlags;
     const WPARAM wParam = (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) |
                           mouseFlags(event.modifierFlags);

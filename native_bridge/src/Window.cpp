@@ -18,8 +18,8 @@ zel::platform::View* platformView(const ZelWindow* window) {
     return window->view ? window->view->platformView() : nullptr;
 }
 
-std::int32_t clampedInt(long value) {
-    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+std::int32_t clampedInt(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 void unregister(zel::platform::ObserverToken*& token) {

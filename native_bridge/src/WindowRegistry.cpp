@@ -30,12 +30,12 @@ ZelWindow* topmost(ZelWindow* window) {
     return window;
 }
 
-long roundHalfAway(double value) {
+std::int64_t roundHalfAway(double value) {
     if (std::isnan(value))
         return 0;
     // Far beyond any coordinate; keeps the conversion defined.
     constexpr double limit = 4611686018427387904.0; // 2^62
-    return static_cast<long>(std::round(std::fmax(-limit, std::fmin(limit, value))));
+    return static_cast<std::int64_t>(std::round(std::fmax(-limit, std::fmin(limit, value))));
 }
 
 } // namespace zel::native_bridge

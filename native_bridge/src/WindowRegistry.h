@@ -25,6 +25,6 @@ LRESULT send(ZelWindow* window, std::uint32_t message, WPARAM wParam, LPARAM lPa
 // The topmost window of the tree holding `window` (which must be live).
 ZelWindow* topmost(ZelWindow* window);
 // Half away from zero, as every coordinate of the layer is rounded.
-long roundHalfAway(double value);
+std::int64_t roundHalfAway(double value);
 
 } // namespace zel::native_bridge

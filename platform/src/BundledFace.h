@@ -47,8 +47,7 @@ struct BundledFace {
     bool has(hb_codepoint_t character) const;
 };
 
-// Names as they are compared: font names without case, family names without case or blanks
-// (as fontconfig compares them).
+// Names as they are compared: font names without case, family names without case or blanks.
 std::string fontNameKey(std::string name);
 std::string familyNameKey(const std::string& name);
 

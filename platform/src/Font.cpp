@@ -141,12 +141,14 @@ Path* createPathForGlyph(const Font* font, std::uint32_t glyph, const Transform*
         return CairoHandle(cr);
     }();
     cairo_t* cr = reader.get();
+    cairo_save(cr); // the font is let go again at the restore
     cairo_set_scaled_font(cr, font->sized->scaled);
     cairo_new_path(cr);
     cairo_glyph_t g{glyph, 0, 0};
     cairo_glyph_path(cr, &g, 1);
     cairo_path_t* outline = cairo_copy_path(cr);
     cairo_new_path(cr);
+    cairo_restore(cr);
 
     // Cairo's glyph space is y-down; the outline is handed out y-up.
     Transform toPath{1, 0, 0, -1, 0, 0};

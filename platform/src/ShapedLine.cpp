@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <string_view>
 
 namespace zel::platform {
 

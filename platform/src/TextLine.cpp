@@ -3,13 +3,11 @@
 #include "ContextRecord.h"
 #include "FontRecord.h"
 #include "ShapedLine.h"
-#include "TextService.h"
 #include "Utf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace zel::platform {
 

@@ -48,10 +48,8 @@ TEST_F(WindowTest, PopupMenusReturnTheChosenIdOrZero) {
     EXPECT_EQ(DestroyMenu(nullptr), 1);
 }
 
-TEST(ZelTextTest, Utf32BecomesUtf16UnitForUnit) {
+TEST(ZelTextTest, WideTextBecomesUtf16UnitForUnit) {
     const wchar_t lone[] = {static_cast<wchar_t>(0xD800), 0};
-    const wchar_t beyond[] = {static_cast<wchar_t>(0x110000), 0x41, 0};
-    const wchar_t negative[] = {static_cast<wchar_t>(-1), 0};
     const struct {
         const wchar_t* in;
         std::u16string out;
@@ -59,14 +57,26 @@ TEST(ZelTextTest, Utf32BecomesUtf16UnitForUnit) {
         {L"\u0041\u00E9", u"\u0041\u00E9"},
         {L"\U0001F600", std::u16string{0xD83D, 0xDE00}},
         {lone, std::u16string{0xD800}},
-        {beyond, std::u16string{0xDC00, 0xDC00, 0x41}},
-        {negative,
-         std::u16string{static_cast<char16_t>(0xD800 + ((0xFFFFFFFFu - 0x10000) >> 10)), 0xDFFF}},
         {L"", u""},
         {nullptr, u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZelText::utf16(c.in), c.out);
+}
+
+// Where wide characters are UTF-32 (not Windows, whose are UTF-16 already), values past the
+// last code point still become two units.
+TEST(ZelTextTest, Utf32PastTheLastCodePointStillBecomesTwoUnits) {
+    if constexpr (sizeof(wchar_t) == 4) {
+        const wchar_t beyond[] = {static_cast<wchar_t>(0x110000), 0x41, 0};
+        const wchar_t negative[] = {static_cast<wchar_t>(-1), 0};
+        EXPECT_EQ(ZelText::utf16(beyond), (std::u16string{0xDC00, 0xDC00, 0x41}));
+        EXPECT_EQ(ZelText::utf16(negative),
+                  (std::u16string{static_cast<char16_t>(0xD800 + ((0xFFFFFFFFu - 0x10000) >> 10)),
+                                  0xDFFF}));
+    } else {
+        GTEST_SKIP() << "wide characters are UTF-16 here";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <future>
 #include <thread>
 
 using namespace zel::platform;
@@ -247,20 +248,25 @@ TEST_F(WindowTest, WindowsAreMadeOnlyOnTheServicesMainThread) {
     EXPECT_TRUE(log.empty());
 
     // A service made on another thread (a host's UI thread) makes windows there and not here.
+    // One thread throughout: a later thread may not be the same one even where its id is.
     ZelSetViewService(nullptr);
     std::unique_ptr<HeadlessViewService> uiService;
     View* uiHost = nullptr;
-    std::thread([&] {
+    ZelWindow* there = nullptr;
+    std::promise<void> made, triedHere;
+    std::thread ui([&] {
         uiService = HeadlessViewService::create();
         uiHost = uiService->createHostView(Size{100, 100});
-    }).join();
-    ZelSetViewService(uiService.get());
-    EXPECT_EQ(make("here", asParent(uiHost)), nullptr);
-    ZelWindow* there = nullptr;
-    std::thread([&] {
+        made.set_value();
+        triedHere.get_future().wait();
         there = make("there", asParent(uiHost));
         DestroyWindow(there);
-    }).join();
+    });
+    made.get_future().wait();
+    ZelSetViewService(uiService.get());
+    EXPECT_EQ(make("here", asParent(uiHost)), nullptr);
+    triedHere.set_value();
+    ui.join();
     EXPECT_NE(there, nullptr);
     EXPECT_EQ(log, (Strings{"there WM_CREATE", "there WM_DESTROY", "there WM_NCDESTROY"}));
     ZelSetViewService(service.get());

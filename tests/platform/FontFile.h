@@ -4,16 +4,25 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 inline const std::string kFonts = ZTV_TEST_FONTS_DIR;
 
 // Reads metrics straight from a bundled font file, independently of the text layer.
 class FontFile {
 public:
+    // The folder's name is UTF-8, which FreeType's own file opening does not take everywhere
+    // (Windows): the bytes are read here.
     explicit FontFile(const std::string& name) {
+        std::ifstream in(std::filesystem::u8path(kFonts + "/" + name), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         FT_Init_FreeType(&library);
-        FT_New_Face(library, (kFonts + "/" + name).c_str(), 0, &face);
+        if (!bytes.empty())
+            FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
     }
     ~FontFile() {
         if (face)
@@ -37,6 +46,7 @@ public:
     }
 
 private:
+    std::vector<FT_Byte> bytes;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
 };

@@ -2,25 +2,16 @@
 // shapes and gradients (finding, making and keeping the same entries) while a third opens and
 // closes view-service uses, which lets go of everything each time the last one ends. Run under
 // ThreadSanitizer; each thread's pixels must still be as drawn alone.
-#include "KeptStore.h"
+#include "LettingGoRace.h"
 #include "Pixels.h"
 #include "zel/platform/Path.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 using namespace zel::platform;
-
-// Cairo is not built with ThreadSanitizer: it recycles its contexts through lock-free pools and
-// counts references with atomics the sanitizer does not see, so what its own code copies looks
-// unordered between threads. Races in the platform's code are still reported.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libcairo.so\n";
-}
 
 namespace {
 
@@ -55,27 +46,15 @@ TEST(KeptStoreRaceTest, ThreadsDrawingAndLettingGoShareWhatIsKept) {
         alone.push_back(pixels(ctx));
         release(ctx);
     }
-    std::atomic<bool> drawing{true};
-    std::atomic<int> differing{0};
-    std::thread closer([&] {
-        while (drawing)
-            KeptStore::Use use; // the last one ending lets go of everything
-    });
-    std::vector<std::thread> painters;
-    for (int t = 0; t < 2; ++t)
-        painters.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) {
-                Context* ctx = topDownBitmap(kSize, kSize);
-                paint(ctx, i);
-                differing += pixels(ctx) != alone[i % 5];
-                release(ctx);
-            }
-        });
-    for (std::thread& p : painters)
-        p.join();
-    drawing = false;
-    closer.join();
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(roundsDifferingWhileLettingGo(200,
+                                            [&](int, int i) {
+                                                Context* ctx = topDownBitmap(kSize, kSize);
+                                                paint(ctx, i);
+                                                const bool same = pixels(ctx) == alone[i % 5];
+                                                release(ctx);
+                                                return same;
+                                            }),
+              0);
 }
 
 } // namespace

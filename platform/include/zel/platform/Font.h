@@ -12,7 +12,7 @@ namespace zel::platform {
 struct Path;
 
 // Fonts are the faces shipped in the bundle's font folder, never the system's. Sizes are in
-// points; one point is one user unit.
+// points, one point one user unit; a size that is not positive is 12, one past 16384 is 16384.
 struct Font;
 
 // Names of the bundled faces, usable with createFontWithName.
