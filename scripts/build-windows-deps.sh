@@ -140,7 +140,7 @@ for package in "${drawing_packages[@]}"; do
     drawing_versions+=("$package=$(source_version "$package")")
 done
 # Raised whenever the steps below change what they build.
-drawing_recipe=2
+drawing_recipe=3
 drawing="$deps/drawing-$(printf '%s\n' "recipe=$drawing_recipe" "${drawing_versions[@]}" | sha256sum | cut -c1-12)"
 if [ ! -f "$drawing/.complete" ]; then
     rm -rf "$drawing"
@@ -208,11 +208,13 @@ PC
         -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
         -DSKIP_INSTALL_EXECUTABLES=ON
 
-    # FreeType reads the bundled OpenType files: no compressed or bitmap font formats.
+    # FreeType reads the bundled OpenType files: no bitmap font formats. Its gzip support takes
+    # the prefix's zlib: without it FreeType compiles a copy of its own with the same global
+    # names, and a program that also links libpng (Cairo's PNG functions) has zlib twice.
     debian_source freetype "$(version_of freetype)" "$fetch"
     cmake_build freetype "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
-        -DFT_DISABLE_ZLIB=ON
+        -DFT_REQUIRE_ZLIB=ON
 
     debian_source pixman "$(version_of pixman)" "$fetch" autotools
     autotools_build pixman "$fetch/src" pixman --disable-gtk --disable-libpng --disable-openmp
