@@ -3,6 +3,7 @@
 // it as the system would post it (Wine's synthetic input drops modifiers and adds moves, see the
 // README), and the screen read back through the host window's DC.
 #include "HostHarness.h"
+#include "HostedEditorChecks.h"
 #include "PanelPicture.h"
 #include "RecordingHandler.h"
 #include "Win32Host.h"
@@ -26,17 +27,6 @@ constexpr int32 kBlock = 256;
 
 int px(double base, double scale = kScale) {
     return static_cast<int>(base * scale);
-}
-
-int red(std::uint32_t p) {
-    return p >> 16 & 0xFF;
-}
-int green(std::uint32_t p) {
-    return p >> 8 & 0xFF;
-}
-// A lit mode button is blue-green.
-bool litCyan(std::uint32_t p) {
-    return green(p) > red(p) + 25;
 }
 
 // The largest channel difference between the screen's pixels and a picture, and how many
@@ -193,33 +183,10 @@ TEST_F(EditorInWin32Host, EditsReachTheProcessorThroughTheHost) {
     ASSERT_TRUE(ended(*e, 3));
     pump(0.1);
 
-    EXPECT_EQ(e->edits->gestures(), "b0 p0 e0 b5 p5 e5 b3 p3 e3");
-    const std::vector<double> gains = e->edits->performed(0);
-    EXPECT_TRUE(std::is_sorted(gains.begin(), gains.end()));
-    EXPECT_GT(gains.back(), gainBefore);
-    EXPECT_LE(gains.back(), 1.0);
-    EXPECT_EQ(e->edits->performed(5), std::vector<double>{0.9});
-    EXPECT_EQ(e->edits->performed(3), std::vector<double>{1.0});
-    EXPECT_EQ(controller->getParamNormalized(0), gains.back());
-    EXPECT_EQ(controller->getParamNormalized(5), 0.9);
-    EXPECT_EQ(controller->getParamNormalized(3), 1.0);
+    expectGainMixAndLoFiEdits(*e->edits, controller, gainBefore);
     EXPECT_TRUE(runUntil([&] { return pixel(*e, 70, 666) != loFiBefore; }, 1)) << "LO-FI not lit";
 
-    const auto signal = testSignal<double>(2, kBlock, kRate);
-    trv::Processor reference = referenceProcessor(kRate);
-    trv::Processor unedited = referenceProcessor(kRate);
-    Planar<double> output;
-    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
-    EXPECT_EQ(output, processReference(reference, signal)) << "edits applied without the host";
-    processReference(unedited, signal);
-    for (const RecordingHandler::Call& edit : e->edits->calls)
-        if (edit.what == "perform") {
-            e->plugin->queueParameter(edit.id, edit.value);
-            applyTo(reference, edit.id, edit.value);
-        }
-    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
-    EXPECT_EQ(output, processReference(reference, signal));
-    EXPECT_NE(output, processReference(unedited, signal));
+    expectEditsReachTheProcessorThroughTheHost(*e->plugin, *e->edits, kRate, kBlock);
 
     // The system's double click on GAIN: its default again, in a gesture of its own.
     e->edits->calls.clear();

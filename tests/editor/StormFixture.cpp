@@ -1,5 +1,6 @@
 #include "StormFixture.h"
 
+#include "HostedEditorChecks.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <algorithm>
@@ -71,17 +72,11 @@ double StormFixture::scale() {
 }
 
 bool StormFixture::painted() {
-    const auto channel = [](std::uint32_t p, int shift) {
-        return int(p >> shift & 0xFF);
-    };
-    const std::uint32_t edge = pixel(1, 1);
-    if (channel(edge, 16) >= 60 || channel(edge, 8) >= 60 || channel(edge, 0) >= 60)
+    if (!dark(pixel(1, 1)))
         return false;
-    for (double x : {120.0, 228.0, 336.0}) {
-        const std::uint32_t p = pixel(px(x), px(338));
-        if (channel(p, 8) > channel(p, 16) + 25)
+    for (double x : {120.0, 228.0, 336.0})
+        if (litCyan(pixel(px(x), px(338))))
             return true;
-    }
     return false;
 }
 
