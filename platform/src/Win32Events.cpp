@@ -102,6 +102,8 @@ LRESULT Win32Backend::viewMessage(View* view, HWND hwnd, UINT message, WPARAM wP
         if (wheel(view, hwnd, wParam, lParam))
             return 0;
         break; // on to the parent, as DefWindowProc does
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS; // in a host's dialog too, the keys come here first
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         keyDown(view, message, wParam, lParam);
