@@ -1,7 +1,7 @@
 # A VST3 plug-in in the Windows bundle layout:
 #   <build>/VST3/<Name>.vst3/Contents/x86_64-win/<Name>.vst3      (the DLL)
 #   <build>/VST3/<Name>.vst3/Contents/Resources/moduleinfo.json   (from tools/moduleinfo)
-#   <build>/VST3/<Name>.vst3/Contents/Resources/fonts/             (the editor's faces)
+#   <build>/VST3/<Name>.vst3/Contents/Resources/fonts/            (the editor's faces)
 # Only GetPluginFactory, InitDll and ExitDll are exported. The DLL carries its C++ runtime (the
 # toolchain links statically), so it needs only the system's DLLs.
 include_guard(GLOBAL)
@@ -23,8 +23,8 @@ function(ztv_add_vst3_bundle target)
         RUNTIME_OUTPUT_DIRECTORY "${arch_dir}")
     target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined)
 
-    # The faces the editor draws with, where its text layer looks for them: Contents/Resources/fonts
-    # beside the DLL's Contents/x86_64-win.
+    # The faces the editor draws with travel inside the bundle, where the text layer looks for
+    # them: Contents/Resources/fonts beside the DLL's Contents/<arch>-win.
     add_dependencies(${target} ztv_platform_fonts)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${ZTV_FONTS_DIR}" "${bundle}/Contents/Resources/fonts"

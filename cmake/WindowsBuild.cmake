@@ -1,11 +1,10 @@
 # What the Windows build (cross-built with cmake/Windows-x86_64-mingw.cmake) leaves out and how its
 # programs run here. The LV2 plug-ins are Linux-only; the editor and the platform's Win32 back end
-# are built, but the VST3 binding's view factory finds no editor yet. Programs run under Wine
-# through CTest's cross-compiling emulator.
+# are built. Programs run under Wine through CTest's cross-compiling emulator.
 include_guard(GLOBAL)
 
 set(ZTV_AREAS dsp platform native_bridge gdiplus design editor vst3 tools)
-set(ZTV_TEST_AREAS dsp platform native_bridge gdiplus design vst3)
+set(ZTV_TEST_AREAS dsp platform native_bridge gdiplus design editor vst3)
 # Google Benchmark is not cross-built: the measurements are made on Linux.
 set(ZTV_BENCHMARKS OFF)
 

@@ -208,10 +208,10 @@ PC
         -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
         -DSKIP_INSTALL_EXECUTABLES=ON
 
-    # FreeType reads the bundled OpenType files: no bitmap font formats.
+    # FreeType reads the bundled OpenType files: no bitmap font formats. Its gzip support takes
+    # the prefix's zlib: without it FreeType compiles a copy of its own with the same global
+    # names, and a program that also links libpng (Cairo's PNG functions) has zlib twice.
     debian_source freetype "$(version_of freetype)" "$fetch"
-    # Its gzip support takes the zlib above (without it, FreeType compiles zlib's sources into
-    # its own objects, whose symbols then clash with zlib's).
     cmake_build freetype "$fetch/src" "$drawing" -DZTV_WINDOWS_PREFIX="$drawing" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON \
         -DFT_REQUIRE_ZLIB=ON

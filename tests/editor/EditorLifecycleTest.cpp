@@ -118,16 +118,27 @@ TEST_F(DetachedEditor, OnSizeTakesTheSmallerRatio) {
     EXPECT_EQ(sizeOf(view).right, 1040);
 }
 
-TEST_F(DetachedEditor, AttachesOnlyAsAnX11WindowWithARunLoop) {
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+// The system's window type only: an X11 window with a run loop on Linux, an HWND on Windows.
+#ifdef _WIN32
+const FIDString kHostType = kPlatformTypeHWND;
+const FIDString kOtherType = kPlatformTypeX11EmbedWindowID;
+#else
+const FIDString kHostType = kPlatformTypeX11EmbedWindowID;
+const FIDString kOtherType = kPlatformTypeHWND;
+#endif
+
+TEST_F(DetachedEditor, AttachesOnlyAsTheSystemsWindowAndWithWhatItNeeds) {
+    EXPECT_EQ(view->isPlatformTypeSupported(kHostType), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kOtherType), kResultFalse);
     EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeNSView), kResultFalse);
     EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
     int parent = 0;
     EXPECT_EQ(view->attached(&parent, kPlatformTypeNSView), kResultFalse);
-    EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
-    // No frame and no host context: no run loop to run in, so nothing is made.
-    EXPECT_EQ(view->attached(reinterpret_cast<void*>(0x400001), kPlatformTypeX11EmbedWindowID),
-              kResultFalse);
+    EXPECT_EQ(view->attached(&parent, kOtherType), kResultFalse);
+    EXPECT_EQ(view->attached(nullptr, kHostType), kResultFalse);
+    // Linux: no frame and no host context, so no run loop to run in. Windows: the parent is no
+    // window. Nothing is made.
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(0x400001), kHostType), kResultFalse);
     EXPECT_EQ(ZelViewService(), nullptr);
     EXPECT_EQ(view->removed(), kResultOk);
 }

@@ -2,6 +2,7 @@
 // it, the host's frame and run loop on a poll loop of the test's own, the user's pointer through
 // XTest and the screen read back from the server.
 #include "HostHarness.h"
+#include "HostedEditorChecks.h"
 #include "X11Host.h"
 
 #include "Screenshot.h"
@@ -26,23 +27,6 @@ constexpr int32 kBlock = 256;
 // The window pixel of a point of the panel in base units.
 int px(double base) {
     return static_cast<int>(base * kScale);
-}
-
-int red(std::uint32_t p) {
-    return p >> 16 & 0xFF;
-}
-int green(std::uint32_t p) {
-    return p >> 8 & 0xFF;
-}
-int blue(std::uint32_t p) {
-    return p & 0xFF;
-}
-// A lit mode button is blue-green.
-bool litCyan(std::uint32_t p) {
-    return green(p) > red(p) + 25;
-}
-bool dark(std::uint32_t p) {
-    return red(p) < 60 && green(p) < 60 && blue(p) < 60;
 }
 
 // One plug-in instance, started, whose editor may be open in a host window of its own.
@@ -235,34 +219,10 @@ TEST_F(EditorInX11Host, EditsReachTheProcessorThroughTheHost) {
     ASSERT_TRUE(ended(*e, 3));
     ASSERT_TRUE(host->settle());
 
-    EXPECT_EQ(e->edits->gestures(), "b0 p0 e0 b5 p5 e5 b3 p3 e3");
-    const std::vector<double> gains = e->edits->performed(0);
-    EXPECT_TRUE(std::is_sorted(gains.begin(), gains.end()));
-    EXPECT_GT(gains.back(), gainBefore);
-    EXPECT_LE(gains.back(), 1.0);
-    EXPECT_EQ(e->edits->performed(5), std::vector<double>{0.9});
-    EXPECT_EQ(e->edits->performed(3), std::vector<double>{1.0});
-    EXPECT_EQ(controller->getParamNormalized(0), gains.back());
-    EXPECT_EQ(controller->getParamNormalized(5), 0.9);
-    EXPECT_EQ(controller->getParamNormalized(3), 1.0);
+    expectGainMixAndLoFiEdits(*e->edits, controller, gainBefore);
     EXPECT_NE(pixel(*e, 70, 666), loFiBefore) << "LO-FI not lit";
 
-    const auto signal = testSignal<double>(2, kBlock, kRate);
-    trv::Processor reference = referenceProcessor(kRate);
-    trv::Processor unedited = referenceProcessor(kRate);
-    Planar<double> output;
-    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
-    EXPECT_EQ(output, processReference(reference, signal)) << "edits applied without the host";
-    processReference(unedited, signal);
-
-    for (const RecordingHandler::Call& edit : e->edits->calls)
-        if (edit.what == "perform") {
-            e->plugin->queueParameter(edit.id, edit.value);
-            applyTo(reference, edit.id, edit.value);
-        }
-    ASSERT_EQ(runBlock(*e->plugin, signal, output), kResultOk);
-    EXPECT_EQ(output, processReference(reference, signal));
-    EXPECT_NE(output, processReference(unedited, signal));
+    expectEditsReachTheProcessorThroughTheHost(*e->plugin, *e->edits, kRate, kBlock);
     close(*e);
 }
 

@@ -68,11 +68,8 @@ TEST_F(HostedComponent, FactoryListsOneEffectClass) {
 }
 
 TEST_F(HostedComponent, TheBundleCarriesTheFacesItsEditorDrawsWith) {
-#if SMTG_OS_WINDOWS
-    GTEST_SKIP() << "no editor on Windows yet, so no faces in the bundle";
-#endif
-    // Where the text layer looks: Contents/Resources/fonts beside Contents/<arch>-linux. A user's
-    // machine need not have these faces installed.
+    // Where the text layer looks: Contents/Resources/fonts beside Contents/<arch>-linux or
+    // <arch>-win. A user's machine need not have these faces installed.
     const std::filesystem::path fonts =
         std::filesystem::path(ZTV_TEST_BUNDLE) / "Contents" / "Resources" / "fonts";
     for (const char* face : {"Inter-Regular.otf", "Inter-Light.otf", "Inter-Bold.otf"})
