@@ -3,6 +3,8 @@
 #include "base/source/fobject.h"
 #include "pluginterfaces/gui/iplugview.h"
 
+#include "Win32TestWindows.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +12,12 @@
 #include <vector>
 
 namespace trv::vst3::test {
+
+using zel::platform::test::childWindowCount;
+using zel::platform::test::pump;
+using zel::platform::test::runUntil;
+using zel::platform::test::windowPixel;
+using zel::platform::test::windowPixels;
 
 // A host's editor frame, as Windows hosts offer it: no run loop, the editor runs on the thread's
 // message loop, which the test pumps (`runUntil`).
@@ -30,23 +38,11 @@ public:
     REFCOUNT_METHODS(FObject)
 };
 
-// Handles the thread's messages until `done` or `seconds` have passed; returns `done()`.
-bool runUntil(const std::function<bool()>& done, double seconds = 5);
-// Handles the thread's messages for `seconds`.
-void pump(double seconds);
-
 // A top-level window of the host at (x, y) on the screen, white where nothing covers it, shown.
 HWND createHostWindow(int x, int y, int width, int height);
 
-// 0xRRGGBB rows of a part of the window as the screen shows it, through the window's DC: child
-// windows included, which PrintWindow leaves out under Wine.
-std::vector<std::uint32_t> windowPixels(HWND window, int x, int y, int width, int height);
-std::uint32_t windowPixel(HWND window, int x, int y);
-
 // The windows of this thread: top-level ones and all their descendants.
 int threadWindowCount();
-// The descendants of `window`.
-int childWindowCount(HWND window);
 
 // The GDI objects alive in the process, found by asking for the type of every handle index.
 // Wine's GetGuiResources answers 0, so this is how closes are checked for what they leave.

@@ -3,6 +3,7 @@
 // post them (Wine's synthetic input is unreliable with modifiers and captures, see the README).
 #include "zel/platform/Win32ViewService.h"
 #include "RecordingDelegate.h"
+#include "Win32TestWindows.h"
 #include "zel/platform/Color.h"
 #include "zel/platform/Context.h"
 #include "zel/platform/Font.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace zel::platform;
+using namespace zel::platform::test;
 
 namespace {
 
@@ -48,60 +50,6 @@ const wchar_t* hostClass() {
         return RegisterClassW(&wc) != 0;
     }();
     return registered ? L"ZelTestHost" : nullptr;
-}
-
-// Handles the thread's messages until `done` or `seconds` have passed; returns `done()`.
-bool runUntil(const std::function<bool()>& done, double seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void settle(double seconds = 0.15) {
-    runUntil([] { return false; }, seconds);
-}
-
-// 0xRRGGBB of a pixel of the window, read from the screen through its DC (child windows
-// included, which PrintWindow leaves out under Wine).
-std::uint32_t pixel(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = -1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    GdiFlush();
-    const std::uint32_t value = *static_cast<std::uint32_t*>(bits) & 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    return value;
-}
-
-int childWindows(HWND window) {
-    int count = 0;
-    EnumChildWindows(
-        window,
-        [](HWND, LPARAM counter) -> BOOL { return ++*reinterpret_cast<int*>(counter), TRUE; },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
 }
 
 LPARAM at(int x, int y) {
@@ -134,7 +82,7 @@ protected:
         ASSERT_NE(hostView, nullptr);
         view = service->createView(Rect{{10, 10}, {100, 80}}, &delegate);
         service->addSubview(hostView, view);
-        settle();
+        pump(0.15);
     }
 
     void TearDown() override {
@@ -145,7 +93,7 @@ protected:
         }
         if (host)
             DestroyWindow(host);
-        settle(0.05);
+        pump(0.05);
     }
 
     static HWND makeHostWindow(int x, int y) {
@@ -178,7 +126,7 @@ protected:
 };
 
 TEST_F(Win32ServiceTest, ViewsAreChildWindowsOfTheHostsWindowUntilReleased) {
-    EXPECT_EQ(childWindows(host), 1);
+    EXPECT_EQ(childWindowCount(host), 1);
     EXPECT_EQ(GetParent(viewWindow(view)), host);
     RECT r{};
     GetWindowRect(viewWindow(view), &r);
@@ -193,18 +141,18 @@ TEST_F(Win32ServiceTest, ViewsAreChildWindowsOfTheHostsWindowUntilReleased) {
 
     RecordingDelegate innerDelegate("inner");
     View* inner = service->createView(Rect{{5, 5}, {20, 20}}, &innerDelegate);
-    EXPECT_EQ(childWindows(host), 1); // in no tree: not in the host's window
+    EXPECT_EQ(childWindowCount(host), 1); // in no tree: not in the host's window
     service->addSubview(view, inner);
-    EXPECT_EQ(childWindows(host), 2);
+    EXPECT_EQ(childWindowCount(host), 2);
     EXPECT_EQ(GetParent(viewWindow(inner)), viewWindow(view));
     service->removeFromSuperview(inner);
-    EXPECT_EQ(childWindows(host), 1);
+    EXPECT_EQ(childWindowCount(host), 1);
     service->addSubview(view, inner);
     EXPECT_EQ(service->window(inner), service->window(view));
 
     service->release(view); // its subview's window stays, out of the host's
     view = nullptr;
-    EXPECT_EQ(childWindows(host), 0);
+    EXPECT_EQ(childWindowCount(host), 0);
     service->release(inner);
     EXPECT_FALSE(IsWindow(viewWindow(inner)));
 }
@@ -217,9 +165,9 @@ TEST_F(Win32ServiceTest, DrawnPixelsReachTheWindowAndOnlyWhatChangedIsCopied) {
             fill(ctx, Rect{{0, 0}, {10, 10}}, kGreen); // the top-left: the view is y-down
     };
     service->setNeedsDisplay(view);
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0xFF0000u; }));
-    EXPECT_EQ(pixel(host, 5, 5), kHostBackground);
-    EXPECT_EQ(pixel(host, 111, 50), kHostBackground);
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0xFF0000u; }));
+    EXPECT_EQ(windowPixel(host, 5, 5), kHostBackground);
+    EXPECT_EQ(windowPixel(host, 111, 50), kHostBackground);
 
     // Paint over the window behind the service's back: a new frame that changes only the
     // corner copies only the corner.
@@ -229,16 +177,16 @@ TEST_F(Win32ServiceTest, DrawnPixelsReachTheWindowAndOnlyWhatChangedIsCopied) {
     FillRect(dc, &all, blue);
     DeleteObject(blue);
     ReleaseDC(viewWindow(view), dc);
-    ASSERT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0x0000FFu; }));
+    ASSERT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0x0000FFu; }));
     greenCorner = true;
     service->setNeedsDisplay(view);
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 15, 15) == 0x00FF00u; }));
-    EXPECT_EQ(pixel(host, 60, 50), 0x0000FFu);
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 15, 15) == 0x00FF00u; }));
+    EXPECT_EQ(windowPixel(host, 60, 50), 0x0000FFu);
 
     // What the system lost comes back from the back buffer, without a draw.
     const int draws = delegate.draws;
     InvalidateRect(viewWindow(view), nullptr, FALSE);
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0xFF0000u; }));
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0xFF0000u; }));
     EXPECT_EQ(delegate.draws, draws);
 }
 
@@ -249,15 +197,15 @@ TEST_F(Win32ServiceTest, OpaqueViewsDrawOverTheirLastFrame) {
         fill(ctx, whole ? Rect{{0, 0}, {100, 80}} : Rect{{0, 0}, {10, 10}}, whole ? kRed : kGreen);
     };
     service->setNeedsDisplay(view);
-    ASSERT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0xFF0000u; }));
+    ASSERT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0xFF0000u; }));
     whole = false;
     service->setNeedsDisplay(view);
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 15, 15) == 0x00FF00u; }));
-    EXPECT_EQ(pixel(host, 60, 50), 0xFF0000u); // not cleared first
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 15, 15) == 0x00FF00u; }));
+    EXPECT_EQ(windowPixel(host, 60, 50), 0xFF0000u); // not cleared first
 
     delegate.opaque = false;
     service->setNeedsDisplay(view);
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0x000000u; }));
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0x000000u; }));
 }
 
 TEST_F(Win32ServiceTest, ClicksCountAndCarryLocationAndModifiers) {
@@ -302,7 +250,7 @@ TEST_F(Win32ServiceTest, ADragHoldsThePointerAndSkipsMovesThatGoNowhere) {
     EXPECT_EQ(e[1].locationInWindow.y, -10);
     EXPECT_EQ(e[2].type, EventType::mouseUp);
     EXPECT_EQ(GetCapture(), nullptr);
-    settle(0.05);
+    pump(0.05);
     EXPECT_EQ(delegate.events.size(), 3u); // nothing from the capture's end
 }
 
@@ -316,7 +264,7 @@ TEST_F(Win32ServiceTest, ARealDragFollowsThePointerOutOfTheView) {
         input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
         input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
         SendInput(1, &input, sizeof input);
-        settle(0.05);
+        pump(0.05);
     };
     send(MOUSEEVENTF_MOVE, 40, 50); // the view's (30, 40)
     send(MOUSEEVENTF_LEFTDOWN, 40, 50);
@@ -353,7 +301,7 @@ TEST_F(Win32ServiceTest, TheWheelGoesToTheViewUnderThePointerInNotches) {
     RecordingDelegate innerDelegate("inner");
     View* inner = service->createView(Rect{{50, 40}, {30, 30}}, &innerDelegate);
     service->addSubview(view, inner);
-    settle();
+    pump(0.15);
     POINT overInner{5, 6};
     ClientToScreen(viewWindow(inner), &overInner);
     POINT overView{20, 30};
@@ -456,7 +404,7 @@ TEST_F(Win32ServiceTest, TimersFireFromTheMessageLoopUntilInvalidatedFromInside)
     });
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(runUntil([&] { return ticks == 3; }));
-    settle(0.1);
+    pump(0.1);
     EXPECT_EQ(ticks, 3);
 }
 
@@ -472,7 +420,7 @@ TEST_F(Win32ServiceTest, HidingTheHostTakesTheViewsOutOfTheirWindowAndShowingPai
         fill(ctx, Rect{{0, 0}, {100, 80}}, kRed);
     };
     service->setNeedsDisplay(view);
-    ASSERT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0xFF0000u; }));
+    ASSERT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0xFF0000u; }));
     Window* before = service->window(view);
     ShowWindow(host, SW_HIDE);
     EXPECT_TRUE(runUntil([&] { return service->window(view) == nullptr; }));
@@ -481,7 +429,7 @@ TEST_F(Win32ServiceTest, HidingTheHostTakesTheViewsOutOfTheirWindowAndShowingPai
     ShowWindow(host, SW_SHOWNA);
     EXPECT_TRUE(
         runUntil([&] { return service->window(view) == before && delegate.draws > draws; }));
-    EXPECT_TRUE(runUntil([&] { return pixel(host, 60, 50) == 0xFF0000u; }));
+    EXPECT_TRUE(runUntil([&] { return windowPixel(host, 60, 50) == 0xFF0000u; }));
 }
 
 TEST_F(Win32ServiceTest, TwoServicesSideBySideAndReleasingOneLeavesTheOtherWorking) {
@@ -503,10 +451,10 @@ TEST_F(Win32ServiceTest, TwoServicesSideBySideAndReleasingOneLeavesTheOtherWorki
     service->release(hostView);
     view = hostView = nullptr;
     service.reset();
-    EXPECT_EQ(childWindows(host), 0);
+    EXPECT_EQ(childWindowCount(host), 0);
 
     EXPECT_TRUE(runUntil([&] { return ticks >= 2; }));
-    EXPECT_TRUE(runUntil([&] { return pixel(secondHost, 40, 40) == 0x00FF00u; }));
+    EXPECT_TRUE(runUntil([&] { return windowPixel(secondHost, 40, 40) == 0x00FF00u; }));
     PostMessageW(static_cast<HWND>(second->windowHandle(secondView)), WM_LBUTTONDOWN, MK_LBUTTON,
                  at(1, 2));
     EXPECT_TRUE(runUntil([&] { return secondDelegate.events.size() == 1; }));
@@ -519,7 +467,7 @@ TEST_F(Win32ServiceTest, TwoServicesSideBySideAndReleasingOneLeavesTheOtherWorki
     second->release(secondView);
     second->release(secondHostView);
     second.reset();
-    EXPECT_EQ(childWindows(secondHost), 0);
+    EXPECT_EQ(childWindowCount(secondHost), 0);
     DestroyWindow(secondHost);
 }
 
@@ -529,9 +477,9 @@ TEST_F(Win32ServiceTest, ReleasingTheServiceLeavesNoWindowBehind) {
     service->addSubview(view, inner);
     View* loose = service->createView(Rect{{0, 0}, {20, 20}}, &innerDelegate);
     HWND looseWindow = viewWindow(loose);
-    ASSERT_EQ(childWindows(host), 2);
+    ASSERT_EQ(childWindowCount(host), 2);
     service.reset(); // views not released first
-    EXPECT_EQ(childWindows(host), 0);
+    EXPECT_EQ(childWindowCount(host), 0);
     EXPECT_FALSE(IsWindow(looseWindow));
 }
 
@@ -558,7 +506,7 @@ protected:
             ++ticks;
             if (ticks == 2) {
                 HWND menuWindow = GetCapture();
-                menuPixel = pixel(menuWindow, 10, 8); // above the first row's title
+                menuPixel = windowPixel(menuWindow, 10, 8); // above the first row's title
                 act(menuWindow);
             }
             if (ticks > 20) {
@@ -615,7 +563,7 @@ TEST_F(Win32PopupMenuTest, KeysChooseAndEscapeOrAClickOutsideDismisses) {
             PostMessageW(menuWindow, WM_LBUTTONUP, 0, at(-30, -30));
         },
         &tag));
-    settle(0.05);
+    pump(0.05);
     EXPECT_TRUE(delegate.events.empty());
     EXPECT_EQ(tag, 33);
 }
