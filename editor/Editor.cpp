@@ -1,5 +1,6 @@
 #include "trv/editor/Editor.h"
 #include "EditorLayout.h"
+#include "KeptPanel.h"
 #include "SharedViewService.h"
 
 #include "zel/native_bridge/ZelWindows.h"
@@ -14,7 +15,8 @@ namespace trv::editor {
 
 Editor::Editor(EditorHost& c)
     : component(&c), rect{0, 0, layout::kInitialWidth, layout::kInitialHeight},
-      scale(layout::kInitialScale), editingId(layout::kNoEdit) {}
+      scale(layout::kInitialScale), editingId(layout::kNoEdit),
+      kept(std::make_unique<KeptPanel>()) {}
 
 Editor::~Editor() {
     removed();
@@ -69,6 +71,7 @@ Result Editor::removed() {
         window = nullptr;
         UnregisterClassW(layout::kClassName, instance);
     }
+    kept->release(); // before the view service may let go of what the platform keeps
     if (hostView) {
         if (zel::platform::ViewService* service = ZelViewService())
             service->release(hostView);

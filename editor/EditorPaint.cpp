@@ -1,4 +1,5 @@
 #include "EditorLayout.h"
+#include "KeptPanel.h"
 #include "MeterDisplay.h"
 #include "ValueText.h"
 #include "trv/editor/Editor.h"
@@ -8,8 +9,12 @@
 #include "zel/native_bridge/ZelWindows.h"
 #include "zel/platform/Context.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
+#include <optional>
 
 namespace trv::editor {
 
@@ -77,28 +82,37 @@ void drawHeaderSection(Graphics& g) {
     clipped(g, RectF(23, 57, 472, 2), -7, 8.5f, [&] { win::drawHeader(g, 530, L"", L"", 0.8f); });
 }
 
-// The arc meter with its scale, needle, caption and readout for the mode shown.
-void drawMeterSection(Graphics& g, std::int32_t mode, const std::optional<MeterReading>& reading) {
+// The arc meter's face and its scale for the mode shown: what lies under the needle.
+void drawMeterFace(Graphics& g, std::int32_t mode) {
     win::drawArcVUFace(g, kMeter);
     win::drawArcVUScale(g, kMeter,
                         mode == kMeterModeGainReduction ? kGainReductionMarks : kLevelMarks, 6);
-    const bool current = readingIsCurrent(reading, mode, meterClockMs());
-    const double v = current ? reading->valueDb : 0.0;
-    win::drawArcVUNeedle(g, kMeter, needleAngle(current, mode, v));
+}
+
+// The needle, the caption of the mode shown and the readout: nothing else is drawn over the
+// meter's area after its face.
+void drawMeterReading(Graphics& g, std::int32_t mode, const PanelShown::Meter& meter) {
+    win::drawArcVUNeedle(g, kMeter, meter.needle);
     win::drawText(g,
                   mode == kMeterModeGainReduction ? L"GAIN REDUCTION"
                   : mode == kMeterModeIn          ? L"INPUT"
                                                   : L"OUTPUT",
                   RectF(55, 285, 150, 20), 11, win::scaleColor, false, false);
-    if (current) {
-        // No negative zero: magnitudes below 0.05 read 0.0.
-        const double shown = std::isfinite(v) && std::fabs(v) >= 0.05 ? v : 0.0;
-        wchar_t text[64];
-        std::swprintf(text, 64, L"%.1f dB", shown);
-        win::drawText(g, text, RectF(327, 278, 140, 32), 24, win::labelColor, true, false);
-    } else {
-        win::drawText(g, L"\u2014 dB", RectF(327, 278, 140, 32), 24, win::labelColor, true, false);
-    }
+    win::drawText(g, meter.readout.data(), RectF(327, 278, 140, 32), 24, win::labelColor, true,
+                  false);
+}
+
+// The meter's area in device pixels at scale `s`, a pixel more on each side than it covers.
+PixelRect meterPixels(float s, int width, int height) {
+    const auto at = [s](double units) {
+        return units * s;
+    };
+    PixelRect r;
+    r.left = std::max(0, int(std::floor(at(kMeter.X))) - 1);
+    r.top = std::max(0, int(std::floor(at(kMeter.Y))) - 1);
+    r.right = std::min(width, int(std::ceil(at(kMeter.X + kMeter.Width))) + 1);
+    r.bottom = std::min(height, int(std::ceil(at(kMeter.Y + kMeter.Height))) + 1);
+    return r;
 }
 
 void drawModeButtons(Graphics& g, std::int32_t mode) {
@@ -108,18 +122,18 @@ void drawModeButtons(Graphics& g, std::int32_t mode) {
     }
 }
 
-void drawKnobs(Graphics& g, EditorHost& host) {
-    for (const layout::Knob& k : layout::knobs) {
+void drawKnobs(Graphics& g, const std::array<double, 4>& values) {
+    for (std::size_t i = 0; i < std::size(layout::knobs); ++i) {
+        const layout::Knob& k = layout::knobs[i];
         const bool large = k.large();
         const float half = large ? 80 : 66;  // caption box half width
         const float above = large ? 85 : 71; // caption box top above the centre
         win::drawText(g, k.caption, RectF(k.centreX - half, k.centreY - above, 2 * half, 24),
                       kCaptionSize, win::labelColor, false, false);
-        const double value = host.getParamNormalized(k.id);
-        win::drawKnob(g, k.centreX, k.centreY, k.radius(), value, k.role, large);
+        win::drawKnob(g, k.centreX, k.centreY, k.radius(), values[i], k.role, large);
         const RectF valueRect = large ? RectF(k.centreX - 84, k.centreY + 65, 168, 25)
                                       : RectF(k.centreX - 70, k.centreY + 51, 140, 25);
-        drawValue(g, k.id, value, valueRect);
+        drawValue(g, k.id, values[i], valueRect);
     }
 }
 
@@ -157,6 +171,82 @@ void drawFooter(Graphics& g, bool loFiOn, bool detentsLocked) {
     win::drawLock(g, layout::kLockArea.left, layout::kLockArea.top, detentsLocked, false);
 }
 
+// Reads what the panel shows in the order it is drawn: the meter's mode and reading, the mode
+// again for the buttons (so they show the value as it stands after the meter), the knobs, Body
+// and LO-FI.
+PanelShown readShown(EditorHost& host, int width, int height, float scale, bool detentsLocked) {
+    PanelShown now;
+    PanelShown::Still& still = now.still;
+    still.width = width;
+    still.height = height;
+    still.scale = scale;
+    still.meterMode = meterModeOf(host.getParamNormalized(layout::kMeterModeId));
+    const std::optional<MeterReading> reading = host.readMeter();
+    const bool current = readingIsCurrent(reading, still.meterMode, meterClockMs());
+    const double v = current ? reading->valueDb : 0.0;
+    now.meter.needle = needleAngle(current, still.meterMode, v);
+    if (current) {
+        // No negative zero: magnitudes below 0.05 read 0.0.
+        const double shown = std::isfinite(v) && std::fabs(v) >= 0.05 ? v : 0.0;
+        std::swprintf(now.meter.readout.data(), now.meter.readout.size(), L"%.1f dB", shown);
+    } else {
+        std::wcscpy(now.meter.readout.data(), L"\u2014 dB");
+    }
+    still.buttonMode = meterModeOf(host.getParamNormalized(layout::kMeterModeId));
+    for (std::size_t i = 0; i < still.knobs.size(); ++i)
+        still.knobs[i] = host.getParamNormalized(layout::knobs[i].id);
+    still.body = host.getParamNormalized(layout::kBodyId);
+    still.loFi = host.getParamNormalized(layout::kLoFiId) >= 0.5;
+    still.detentsLocked = detentsLocked;
+    return now;
+}
+
+// Draws on `frame` in the panel's base units, top-left origin.
+template <typename Draw> void drawOn(zel::platform::Context* frame, Draw draw) {
+    zel::platform::saveGState(frame);
+    zel::platform::translateCTM(frame, 0, zel::platform::bitmapHeight(frame));
+    zel::platform::scaleCTM(frame, 1, -1);
+    zel::platform::setShouldAntialias(frame, true);
+    {
+        Graphics g(frame);
+        draw(g);
+    } // the Graphics pops what is still saved
+    zel::platform::restoreGState(frame);
+}
+
+// The whole panel, keeping the meter's background on the way. False when it could not be kept.
+bool drawPanel(zel::platform::Context* frame, const PanelShown& now, KeptPanel& kept) {
+    const PanelShown::Still& still = now.still;
+    bool keptBackground = false;
+    drawOn(frame, [&](Graphics& g) {
+        g.Clear(Color(255, 8, 9, 10));
+        g.ScaleTransform(still.scale, still.scale);
+        win::drawSurface(g, layout::kBaseWidth, layout::kBaseHeight);
+        drawHeaderSection(g);
+        drawMeterFace(g, still.meterMode);
+        keptBackground = kept.keepBackground(meterPixels(still.scale, still.width, still.height));
+        drawMeterReading(g, still.meterMode, now.meter);
+        drawModeButtons(g, still.buttonMode);
+        drawKnobs(g, still.knobs);
+        drawBodySlider(g, still.body);
+        drawFooter(g, still.loFi, still.detentsLocked);
+    });
+    return keptBackground;
+}
+
+// The meter's reading alone, over its kept background: the same pixels as the whole panel, as
+// nothing drawn after the reading reaches the meter's area.
+void drawReadingOnly(zel::platform::Context* frame, const PanelShown& now, KeptPanel& kept) {
+    kept.restoreBackground();
+    const PixelRect r = kept.backgroundArea();
+    drawOn(frame, [&](Graphics& g) {
+        g.IntersectClip(
+            RectF(float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top)));
+        g.ScaleTransform(now.still.scale, now.still.scale);
+        drawMeterReading(g, now.still.meterMode, now.meter);
+    });
+}
+
 } // namespace
 
 void Editor::paint(ZelDC* dc) {
@@ -164,31 +254,19 @@ void Editor::paint(ZelDC* dc) {
     if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
         return;
     const int w = client.right, h = client.bottom;
-    // The platform's own pixel layout: drawn in place, then copied once into the view. The
-    // Clear below covers every pixel, so the memory need not start zeroed.
-    zel::platform::Context* buffer = zel::platform::createScratchBitmapContext(
-        w, h, zel::platform::BitmapLayout::alphaFirstLittleEndian);
-    if (!buffer)
+    const PanelShown now = readShown(*component, w, h, static_cast<float>(scale), detentsLocked);
+    zel::platform::Context* frame = kept->frame(w, h);
+    if (!frame)
         return;
-    zel::platform::translateCTM(buffer, 0, h);
-    zel::platform::scaleCTM(buffer, 1, -1);
-    zel::platform::setShouldAntialias(buffer, true);
-    {
-        Graphics g(buffer);
-        g.Clear(Color(255, 8, 9, 10));
-        const float s = static_cast<float>(scale);
-        g.ScaleTransform(s, s);
-
-        win::drawSurface(g, layout::kBaseWidth, layout::kBaseHeight);
-        drawHeaderSection(g);
-        drawMeterSection(g, meterModeOf(component->getParamNormalized(layout::kMeterModeId)),
-                         component->readMeter());
-        // Read again: the buttons show the value as it stands after the meter was drawn.
-        drawModeButtons(g, meterModeOf(component->getParamNormalized(layout::kMeterModeId)));
-        drawKnobs(g, *component);
-        drawBodySlider(g, component->getParamNormalized(layout::kBodyId));
-        drawFooter(g, component->getParamNormalized(layout::kLoFiId) >= 0.5, detentsLocked);
-    } // the Graphics pops what is still saved
+    if (!kept->shown || !sameStill(kept->shown->still, now.still)) {
+        if (drawPanel(frame, now, *kept))
+            kept->shown = now;
+        else
+            kept->shown.reset(); // drawn whole again next time
+    } else if (!sameMeter(kept->shown->meter, now.meter)) {
+        drawReadingOnly(frame, now, *kept);
+        kept->shown = now;
+    }
 
     if (zel::platform::Context* target = ZelContext(dc)) {
         zel::platform::saveGState(target);
@@ -196,10 +274,9 @@ void Editor::paint(ZelDC* dc) {
         zel::platform::scaleCTM(target, 1, -1);
         // Every pixel of the panel is opaque (cleared first): copied, not blended.
         zel::platform::setBlendMode(target, zel::platform::BlendMode::copy);
-        zel::platform::drawBitmap(target, {{0, 0}, {double(w), double(h)}}, buffer);
+        zel::platform::drawBitmap(target, {{0, 0}, {double(w), double(h)}}, frame);
         zel::platform::restoreGState(target);
     }
-    zel::platform::release(buffer);
 }
 
 } // namespace trv::editor

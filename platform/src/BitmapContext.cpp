@@ -2,6 +2,7 @@
 #include "ImageRecord.h"
 #include "PixelMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,38 @@ void* bitmapData(Context* ctx) {
         return nullptr;
     syncOut(ctx);
     return ctx->data;
+}
+
+bool copyBitmapPixels(Context* to, int toX, int toY, Context* from, int fromX, int fromY, int width,
+                      int height) {
+    if (!to || !from || to == from || !to->bitmap || !from->bitmap || to->layout != from->layout)
+        return false;
+    // Trim to both bitmaps; 64-bit sums so that no edge overflows.
+    const auto lo = [](std::int64_t a, std::int64_t b) {
+        return std::max(a, b);
+    };
+    const std::int64_t dx = std::int64_t(fromX) - toX, dy = std::int64_t(fromY) - toY;
+    const std::int64_t left = lo(lo(toX, 0), -dx), top = lo(lo(toY, 0), -dy);
+    const std::int64_t right = std::min(
+        {std::int64_t(toX) + width, std::int64_t(to->width), std::int64_t(from->width) - dx});
+    const std::int64_t bottom = std::min(
+        {std::int64_t(toY) + height, std::int64_t(to->height), std::int64_t(from->height) - dy});
+    if (right <= left || bottom <= top)
+        return true;
+    // The surfaces hold what is drawn (for alphaLast, the caller's memory is synced from them).
+    cairo_surface_flush(from->surface);
+    cairo_surface_flush(to->surface);
+    const unsigned char* source = cairo_image_surface_get_data(from->surface);
+    unsigned char* target = cairo_image_surface_get_data(to->surface);
+    const std::size_t sourceStride = cairo_image_surface_get_stride(from->surface);
+    const std::size_t targetStride = cairo_image_surface_get_stride(to->surface);
+    const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
+    for (std::int64_t y = top; y < bottom; ++y)
+        std::memcpy(target + y * targetStride + left * 4,
+                    source + (y + dy) * sourceStride + (left + dx) * 4, bytes);
+    cairo_surface_mark_dirty_rectangle(to->surface, int(left), int(top), int(right - left),
+                                       int(bottom - top));
+    return true;
 }
 
 int bitmapWidth(const Context* ctx) {

@@ -3,7 +3,12 @@
 #include "MeterDisplay.h"
 #include "ValueText.h"
 
+#include "zel/platform/Image.h"
+
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -80,6 +85,31 @@ protected:
         const auto [x, y] = onNeedle(degrees);
         const Pixel p = pixel(x, y);
         return p.r > 180 && p.g > 180 && p.b > 180;
+    }
+    // What a fresh editor of the same component paints now, at the fixture editor's content scale,
+    // in a host view of its own as large as the fixture's, its detents unlocked or not.
+    std::vector<std::uint8_t> freshPaint(float contentScale, bool unlocked) {
+        zel::platform::HeadlessViewService& service = *this->service;
+        zel::platform::View* other = service.createHostView({520, 764});
+        IPtr<IPlugView> fresh = makeEditor(component());
+        FUnknownPtr<IPlugViewContentScaleSupport>(fresh)->setContentScaleFactor(contentScale);
+        std::vector<std::uint8_t> pixels;
+        if (attach(fresh, other) == kResultOk) {
+            if (unlocked) {
+                service.sendEvent(other, mouse(zel::platform::EventType::mouseDown, 480, 684));
+                service.sendEvent(other, mouse(zel::platform::EventType::mouseUp, 480, 684));
+            }
+            service.advanceClock(0.04);
+            if (zel::platform::Image* shot = service.display(other)) {
+                const auto* data = static_cast<const std::uint8_t*>(zel::platform::imageData(shot));
+                pixels.assign(data, data + zel::platform::imageBytesPerRow(shot) *
+                                               zel::platform::imageHeight(shot));
+                zel::platform::release(shot);
+            }
+            fresh->removed();
+        }
+        service.release(other);
+        return pixels;
     }
     // A lit cyan button's body is blue-green; an unlit one grey.
     bool lit(float x, float y) {
@@ -160,6 +190,86 @@ TEST_F(EditorPaint, ThePanelFillsTheViewAtEveryScale) {
     scaling->setContentScaleFactor(2.0f); // 780 by 1146: the host shows its top-left
     repaint();
     EXPECT_EQ(pixel(519, 763).a, 255);
+}
+
+// An editor that has painted every state before draws only what changed since; whatever the
+// change, its picture is byte for byte that of an editor painting the state for the first time.
+TEST_F(EditorPaint, PaintingOnlyWhatChangedShowsWhatAWholePaintShows) {
+    using Step = std::pair<const char*, std::function<void()>>;
+    bool unlocked = false;
+    const auto reading = [this](double db, std::int32_t mode, std::int64_t age = 0) {
+        ComponentTestAccess::publishMeter(*component(), db, mode, meterClockMs() - age);
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed",
+         [] {
+         }},
+        {"a reading",
+         [&] {
+             reading(6, kMeterModeGainReduction);
+         }},
+        {"another reading",
+         [&] {
+             reading(13.3, kMeterModeGainReduction);
+         }},
+        {"the same reading",
+         [&] {
+             reading(13.3, kMeterModeGainReduction);
+         }},
+        {"past full scale",
+         [&] {
+             reading(25, kMeterModeGainReduction);
+         }},
+        {"a knob",
+         [&] {
+             component()->setParamNormalized(0, 0.2);
+         }},
+        {"a reading and Body",
+         [&] {
+             reading(2, kMeterModeGainReduction);
+             component()->setParamNormalized(1, 0.9);
+         }},
+        {"the mode with its reading",
+         [&] {
+             component()->setParamNormalized(7, 0.0);
+             reading(-30, kMeterModeIn);
+         }},
+        {"a longer readout",
+         [&] {
+             reading(-12.25, kMeterModeIn);
+         }},
+        {"a stale reading",
+         [&] {
+             reading(-6, kMeterModeIn, 600);
+         }},
+        {"the lock",
+         [&] {
+             click(480, 684);
+             unlocked = !unlocked;
+         }},
+        {"LO-FI and Out",
+         [&] {
+             component()->setParamNormalized(idOf(trv::Parameter::loFi), 1.0);
+             component()->setParamNormalized(7, 1.0);
+             reading(4, kMeterModeOut);
+         }},
+    };
+    for (float contentScale : {1.0f, 1.3f, 2.0f}) {
+        FUnknownPtr<IPlugViewContentScaleSupport>(editor)->setContentScaleFactor(contentScale);
+        scale = 0.75 * contentScale;
+        for (const Step& step : steps) {
+            step.second();
+            repaint();
+            const std::vector<std::uint8_t> whole = freshPaint(contentScale, unlocked);
+            ASSERT_EQ(image.size(), whole.size());
+            std::size_t differing = 0, first = 0;
+            for (std::size_t i = 0; i < image.size(); ++i)
+                if (image[i] != whole[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u) << step.first << " at " << contentScale << ": first at row "
+                                     << first / imageStride << ", byte " << first % imageStride;
+        }
+    }
 }
 
 } // namespace

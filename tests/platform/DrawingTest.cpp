@@ -471,6 +471,54 @@ TEST(BitmapTest, PixelByteOrderOfBothLayouts) {
     }
 }
 
+TEST(BitmapTest, CopiedPixelsLandWhereAskedTrimmedToBothBitmaps) {
+    for (BitmapLayout layout : {BitmapLayout::alphaFirstLittleEndian, BitmapLayout::alphaLast}) {
+        // Source pixel (x, y) holds bytes x, y, 7, 255; the target starts all zero.
+        std::vector<unsigned char> source(8 * 6 * 4);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                unsigned char* p = &source[(y * 8 + x) * 4];
+                p[0] = static_cast<unsigned char>(x);
+                p[1] = static_cast<unsigned char>(y);
+                p[2] = 7;
+                p[3] = 255;
+            }
+        Context* from = createBitmapContext(source.data(), 8, 6, 0, layout);
+        Context* to = createBitmapContext(nullptr, 6, 5, 0, layout);
+        ASSERT_TRUE(from && to);
+        // 4 by 3 from (2, 1) to (3, 3): only 3 by 2 fits in the target.
+        EXPECT_TRUE(copyBitmapPixels(to, 3, 3, from, 2, 1, 4, 3));
+        // Wholly outside, or with sizes that would overflow: nothing to copy, nothing broken.
+        EXPECT_TRUE(copyBitmapPixels(to, -100, 0, from, 0, 0, 50, 50));
+        EXPECT_TRUE(copyBitmapPixels(to, INT32_MAX, INT32_MAX, from, INT32_MIN, 0, INT32_MAX, 1));
+        const auto* bytes = static_cast<const unsigned char*>(bitmapData(to));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const unsigned char* p = bytes + (y * 6 + x) * 4;
+                const bool inside = x >= 3 && y >= 3;
+                const int expected[4] = {inside ? x - 1 : 0, inside ? y - 2 : 0, inside ? 7 : 0,
+                                         inside ? 255 : 0};
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(p[c], expected[c]) << x << ", " << y << " byte " << c;
+            }
+        // Drawing afterwards sees the copied pixels: a half-transparent fill over them.
+        setFillRgba(to, 0, 0, 0, 0.5);
+        fillRect(to, Rect{{0, 0}, {6, 5}});
+        bytes = static_cast<const unsigned char*>(bitmapData(to));
+        EXPECT_EQ(bytes[(4 * 6 + 5) * 4 + 3], 255) << "over the copied pixel";
+        EXPECT_EQ(bytes[(4 * 6 + 2) * 4 + 3], 128) << "over an empty one";
+        release(from);
+        release(to);
+    }
+    Context* a = createBitmapContext(nullptr, 4, 4, 0, BitmapLayout::alphaLast);
+    Context* b = createBitmapContext(nullptr, 4, 4, 0, BitmapLayout::alphaFirstLittleEndian);
+    EXPECT_FALSE(copyBitmapPixels(a, 0, 0, b, 0, 0, 4, 4)); // layouts differ
+    EXPECT_FALSE(copyBitmapPixels(a, 0, 0, a, 1, 1, 2, 2)); // one bitmap
+    EXPECT_FALSE(copyBitmapPixels(a, 0, 0, nullptr, 0, 0, 4, 4));
+    release(a);
+    release(b);
+}
+
 TEST(BitmapTest, RefusesSizesThatMakeNoBitmap) {
     struct Case {
         int width, height;

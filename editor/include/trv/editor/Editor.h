@@ -6,6 +6,7 @@
 #include "zel/native_bridge/WindowTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zel::platform {
 struct View;
@@ -13,6 +14,8 @@ class RunLoop;
 } // namespace zel::platform
 
 namespace trv::editor {
+
+class KeptPanel;
 
 // What a view call answers: done, a well-formed request refused, or a malformed one.
 enum class Result { ok, refused, invalidArgument };
@@ -80,6 +83,9 @@ public:
     zel::platform::RunLoop* serviceLoop = nullptr;
 
 private:
+    // The last frame painted, kept while the window lives.
+    std::unique_ptr<KeptPanel> kept;
+
     // attached() from step 2 on, for a parent view of the installed service.
     Result open(void* parent);
     // The window keeps the rectangle; scale = the smaller ratio to the base size.

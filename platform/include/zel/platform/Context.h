@@ -34,6 +34,12 @@ void* bitmapData(Context* context);
 int bitmapWidth(const Context* context);
 int bitmapHeight(const Context* context);
 std::size_t bitmapBytesPerRow(const Context* context);
+// Copies the pixels of `from` in the rectangle at (fromX, fromY), width by height (columns and
+// rows, top row 0), to (toX, toY) of `to`, as they are: no blending, transform or clip. The part
+// outside either bitmap is left out. False, copying nothing, unless they are two bitmap contexts
+// of one layout.
+bool copyBitmapPixels(Context* to, int toX, int toY, Context* from, int fromX, int fromY, int width,
+                      int height);
 // A snapshot: later drawing does not change the image. Null for a context that is not a
 // bitmap context.
 Image* createImage(Context* context);
