@@ -233,11 +233,46 @@ void drawSurface(Context* ctx, Rect rect, cairo_surface_t* surface) {
     cairo_restore(cr);
 }
 
+// A copy-mode draw that lands each pixel of `surface` on one device pixel, inside a clip of
+// rectangles, is a plain copy: done row by row, writing only the rows that differ, and noting
+// them. False, with nothing drawn, where that would not give the pixels drawSurface gives.
+bool copiedRowByRow(Context* ctx, Rect rect, cairo_surface_t* surface) {
+    const GState& s = ctx->state;
+    cairo_t* cr = ctx->cr;
+    if (s.pathClipped || !s.strokeClips.empty() || !s.clipAlongAxes ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_SOURCE)
+        return false;
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
+    if (w < 1 || h < 1 || rect.size.width != w || rect.size.height != h)
+        return false;
+    // Where the rectangle's top-left corner lands: the top row of the image, upright.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != -1)
+        return false;
+    double x = rect.origin.x, y = rect.origin.y + rect.size.height;
+    cairo_matrix_transform_point(&m, &x, &y);
+    if (!(std::fabs(x) < 1 << 30) || !(std::fabs(y) < 1 << 30) || x != std::floor(x) ||
+        y != std::floor(y))
+        return false;
+    const int left = static_cast<int>(x), top = static_cast<int>(y);
+    if (s.clipX1 > left || s.clipY1 > top || s.clipX2 < double(left) + w ||
+        s.clipY2 < double(top) + h)
+        return false;
+    RowBand changed;
+    if (!copyChangedRows(cairo_get_group_target(cr), surface, left, top, changed))
+        return false;
+    ctx->changedRows = unite(ctx->changedRows, changed);
+    return true;
+}
+
 } // namespace
 
 void drawImage(Context* ctx, Rect rect, const Image* image) {
     if (!ctx || !image || ctx->state.singular)
         return;
+    drawsAnywhere(ctx);
     drawSurface(ctx, rect, image->surface);
 }
 
@@ -245,6 +280,9 @@ void drawBitmap(Context* ctx, Rect rect, Context* bitmap) {
     if (!ctx || !bitmap || !bitmap->bitmap || bitmap == ctx || ctx->state.singular)
         return;
     cairo_surface_flush(bitmap->surface);
+    if (copiedRowByRow(ctx, rect, bitmap->surface))
+        return;
+    drawsAnywhere(ctx);
     drawSurface(ctx, rect, bitmap->surface);
 }
 

@@ -53,4 +53,16 @@ void forEachChangedBand(const unsigned char* frame, std::size_t stride,
     }
 }
 
+void forEachChangedBand(const unsigned char* frame, std::size_t stride,
+                        const std::uint32_t* previous, int width, int height, const RowBand* rows,
+                        const std::function<void(int x0, int x1, int y0, int y1)>& band) {
+    const int top = rows ? std::max(0, rows->top) : 0;
+    const int bottom = rows ? std::min(height, rows->bottom) : height;
+    if (top >= bottom)
+        return;
+    forEachChangedBand(frame + stride * std::size_t(top), stride,
+                       previous + std::size_t(width) * top, width, bottom - top,
+                       [&](int x0, int x1, int y0, int y1) { band(x0, x1, y0 + top, y1 + top); });
+}
+
 } // namespace zel::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangedRowCopy.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,11 @@ namespace zel::platform {
 // in the rows it is given.
 void forEachChangedBand(const unsigned char* frame, std::size_t stride,
                         const std::uint32_t* previous, int width, int height,
+                        const std::function<void(int x0, int x1, int y0, int y1)>& band);
+// The same within `rows` only, where the caller knows every other row unchanged; all rows for
+// null.
+void forEachChangedBand(const unsigned char* frame, std::size_t stride,
+                        const std::uint32_t* previous, int width, int height, const RowBand* rows,
                         const std::function<void(int x0, int x1, int y0, int y1)>& band);
 
 } // namespace zel::platform

@@ -92,6 +92,7 @@ Context* createContextForCairo(cairo_t* cr, int width, int height) {
     ctx->width = width;
     ctx->height = height;
     ctx->textMatrix = identityTransform();
+    ctx->changedRowsKnown = true; // nothing drawn yet
     takeClipOf(ctx);
     return ctx;
 }

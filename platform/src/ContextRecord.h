@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CairoPath.h"
+#include "ChangedRowCopy.h"
 #include "PathRecord.h"
 #include "zel/platform/Context.h"
 
@@ -42,7 +43,24 @@ struct Context {
     Path path; // device space
     Transform textMatrix;
     Point textPosition;
+
+    // For a context over a view's surface: while every draw so far was a copy that compares as
+    // it writes, the rows those changed; any other drawing may change any pixel.
+    bool changedRowsKnown = false;
+    RowBand changedRows;
 };
+
+// From here on, what this context drew may have changed any pixel.
+inline void drawsAnywhere(Context* ctx) {
+    ctx->changedRowsKnown = false;
+}
+
+// For a context made by createContextForCairo: true, with the device rows that what it drew
+// changed, while only copies that compare as they write have drawn on it; else false.
+inline bool knownChangedRows(const Context* ctx, RowBand& rows) {
+    rows = ctx->changedRows;
+    return ctx->changedRowsKnown;
+}
 
 // A context drawing on an existing cairo context (a view's surface), starting from the clip
 // `cr` already has; the caller keeps ownership of `cr`, which must outlive the returned context

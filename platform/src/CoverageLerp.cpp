@@ -1,4 +1,5 @@
 #include "CoverageLerp.h"
+#include "ImagePlane.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,43 +27,12 @@ std::uint32_t lerp(std::uint32_t src, std::uint32_t a, std::uint32_t dst) {
            addedPair(scaledPair(src >> 8, a), scaledPair(dst >> 8, rest)) << 8;
 }
 
-struct Plane {
-    unsigned char* data = nullptr;
-    std::size_t stride = 0;
-    int left = 0, top = 0, right = 0, bottom = 0; // the device pixels it holds
-};
-
-// An image surface's pixels in device space; false for any other surface.
-bool planeOf(cairo_surface_t* s, Plane& p) {
-    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
-        return false;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(s, &ox, &oy);
-    double sx = 1, sy = 1;
-    cairo_surface_get_device_scale(s, &sx, &sy);
-    if (sx != 1 || sy != 1 || ox != static_cast<int>(ox) || oy != static_cast<int>(oy))
-        return false;
-    cairo_surface_flush(s);
-    p.data = cairo_image_surface_get_data(s);
-    p.stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
-    p.left = -static_cast<int>(ox);
-    p.top = -static_cast<int>(oy);
-    p.right = p.left + cairo_image_surface_get_width(s);
-    p.bottom = p.top + cairo_image_surface_get_height(s);
-    return p.data != nullptr;
-}
-
-bool plain32(cairo_surface_t* s) {
-    const cairo_format_t f = cairo_image_surface_get_format(s);
-    return f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24;
-}
-
 } // namespace
 
 bool lerpThroughCoverage(cairo_surface_t* target, const CoverageMask& mask, std::uint32_t colour) {
-    Plane dst, cov;
-    if (!mask.surface || !planeOf(target, dst) || !plain32(target) || dst.left != 0 ||
-        dst.top != 0 || !planeOf(mask.surface, cov) ||
+    ImagePlane dst, cov;
+    if (!mask.surface || !imagePlaneOf(target, dst) || !plain32(target) || dst.left != 0 ||
+        dst.top != 0 || !imagePlaneOf(mask.surface, cov) ||
         cairo_image_surface_get_format(mask.surface) != CAIRO_FORMAT_A8)
         return false;
     const int left = std::max(dst.left, cov.left), top = std::max(dst.top, cov.top);

@@ -227,6 +227,7 @@ void drawLinearGradient(Context* ctx, const Gradient* gradient, Point start, Poi
                         unsigned options) {
     if (!usableGradient(ctx, gradient))
         return;
+    drawsAnywhere(ctx);
     // Rendered here, a table lookup per pixel, over just the pixels the clips can reach: the
     // general gradient path costs an order of magnitude more per pixel.
     PixelBox box;
@@ -248,6 +249,7 @@ void drawRadialGradient(Context* ctx, const Gradient* gradient, Point startCente
                         double startRadius, Point endCenter, double endRadius, unsigned options) {
     if (!ctx || !gradient || gradient->stops.empty() || !(startRadius >= 0) || !(endRadius >= 0))
         return;
+    drawsAnywhere(ctx);
     if (!ctx->state.singular && startRadius == 0) {
         if (const std::optional<FocalGradient> focal =
                 focalGradient(ctx->cr, *gradient, startCenter, endCenter, endRadius, options)) {
@@ -268,6 +270,7 @@ void fillPathWithLinearGradient(Context* ctx, const Gradient* gradient, Point st
                                 unsigned options) {
     if (!ctx)
         return;
+    drawsAnywhere(ctx);
     if (usableGradient(ctx, gradient)) {
         if (const std::optional<LinearRamp> colours =
                 linearRamp(ctx->cr, *gradient, start, end, options);
@@ -288,6 +291,7 @@ void fillPathWithRadialGradient(Context* ctx, const Gradient* gradient, Point st
                                 unsigned options) {
     if (!ctx)
         return;
+    drawsAnywhere(ctx);
     if (usableGradient(ctx, gradient) && startRadius == 0) {
         if (const std::optional<FocalGradient> focal =
                 focalGradient(ctx->cr, *gradient, startCenter, endCenter, endRadius, options);

@@ -97,6 +97,7 @@ void paintDevicePath(Context* ctx, const Path& path) {
 void fillPath(Context* ctx) {
     if (!ctx)
         return;
+    drawsAnywhere(ctx);
     paintDevicePath(ctx, ctx->path);
     ctx->path = Path();
 }
@@ -104,6 +105,7 @@ void fillPath(Context* ctx) {
 void fillRect(Context* ctx, Rect rect) {
     if (!ctx)
         return;
+    drawsAnywhere(ctx);
     Path device;
     const Transform ctm = getCTM(ctx);
     addRect(&device, &ctm, rect);

@@ -79,6 +79,7 @@ bool inkMissesClip(Context* ctx, const Rect& ink) {
 void drawLine(Context* ctx, const TextLine* line) {
     if (!ctx || !line || line->shaped->runs.empty() || ctx->state.singular)
         return;
+    drawsAnywhere(ctx);
     cairo_t* cr = ctx->cr;
     cairo_save(cr);
     cairo_translate(cr, ctx->textPosition.x, ctx->textPosition.y);

@@ -39,13 +39,14 @@ Win32BackBuffer::~Win32BackBuffer() {
 }
 
 cairo_surface_t* Win32BackBuffer::beginFrame(bool cleared) {
+    cleared_ = cleared;
     // A view that leaves pixels undrawn shows black there.
     if (cleared)
         clearPixelSurface(frame_.get());
     return frame_.get();
 }
 
-void Win32BackBuffer::present(HWND window) {
+void Win32BackBuffer::present(HWND window, const RowBand* changed) {
     cairo_surface_t* frame = frame_.get();
     cairo_surface_flush(frame);
     const unsigned char* data = cairo_image_surface_get_data(frame);
@@ -60,6 +61,7 @@ void Win32BackBuffer::present(HWND window) {
         whole_ = false;
     } else {
         forEachChangedBand(data, cairo_image_surface_get_stride(frame), shown_, width_, height_,
+                           cleared_ ? nullptr : changed,
                            [&](int x0, int x1, int y0, int y1) { copyRect(dc, x0, x1, y0, y1); });
     }
     ReleaseDC(window, dc);

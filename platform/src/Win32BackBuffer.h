@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CairoHandle.h"
+#include "ChangedRowCopy.h"
 
 #include <windows.h>
 
@@ -26,8 +27,10 @@ public:
 
     // The frame to draw into: cleared to transparent black, or, not `cleared`, as last drawn.
     cairo_surface_t* beginFrame(bool cleared);
-    // Puts what changed since the last present on `window`.
-    void present(HWND window);
+    // Puts what changed since the last present on `window`. With `changed`, the drawing is
+    // known to have changed only those rows of a frame that was not cleared: the rest is not
+    // compared.
+    void present(HWND window, const RowBand* changed = nullptr);
     // Copies the part `area` of what was presented onto `dc` (the window's).
     void show(HDC dc, const RECT& area) const;
 
@@ -43,6 +46,7 @@ private:
     std::uint32_t* shown_;
     SurfaceHandle frame_;
     bool whole_ = true;
+    bool cleared_ = true; // the frame being drawn started cleared
 };
 
 } // namespace zel::platform

@@ -48,16 +48,19 @@ void Win32Backend::paint(View* v) {
     const bool opaque = v->delegate && v->delegate->isOpaque();
     // The draw may release the view, and its back buffer with it.
     const SurfaceHandle frame = shareSurface(slot->beginFrame(!opaque));
+    RowBand changed;
+    bool changedKnown = false;
     {
         const CairoHandle cr(cairo_create(frame.get()));
         Context* context = createContextForCairo(cr.get(), w, h);
         drawView(v, context);
+        changedKnown = knownChangedRows(context, changed);
         platform::release(context);
     }
     auto b = backBuffers_.find(v);
     HWND hwnd = hwndOf(v);
     if (b != backBuffers_.end() && b->second && hwnd && live(v))
-        b->second->present(hwnd);
+        b->second->present(hwnd, changedKnown ? &changed : nullptr);
 }
 
 // The system lost some of the window's pixels: they come from the back buffer, drawn first

@@ -40,14 +40,16 @@ X11BackBuffer::~X11BackBuffer() {
 }
 
 cairo_surface_t* X11BackBuffer::beginFrame(bool cleared) {
+    cleared_ = cleared;
     // A view that leaves pixels undrawn shows black there.
     if (cleared)
         clearPixelSurface(frame_.get());
     return frame_.get();
 }
 
-// Only the bands of rows that changed are put.
-void X11BackBuffer::send(xcb_window_t window) {
+// Only the bands of rows that changed are put. A frame drawn over the last one holds what was
+// sent outside the rows its drawing changed.
+void X11BackBuffer::send(xcb_window_t window, const RowBand* changed) {
     cairo_surface_t* frame = frame_.get();
     cairo_surface_flush(frame);
     const unsigned char* data = cairo_image_surface_get_data(frame);
@@ -61,9 +63,10 @@ void X11BackBuffer::send(xcb_window_t window) {
         sendRect(window, 0, width_, 0, height_);
         whole_ = false;
     } else {
-        forEachChangedBand(
-            data, cairo_image_surface_get_stride(frame), previous_, width_, height_,
-            [&](int x0, int x1, int y0, int y1) { sendRect(window, x0, x1, y0, y1); });
+        forEachChangedBand(data, cairo_image_surface_get_stride(frame), previous_, width_, height_,
+                           cleared_ ? nullptr : changed, [&](int x0, int x1, int y0, int y1) {
+                               sendRect(window, x0, x1, y0, y1);
+                           });
     }
     if (putShared_) {
         readFence_ = xcb_get_input_focus(x_.get());

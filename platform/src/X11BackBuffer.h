@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CairoHandle.h"
+#include "ChangedRowCopy.h"
 #include "X11Connection.h"
 #include "X11SharedSegment.h"
 
@@ -30,8 +31,10 @@ public:
     cairo_surface_t* beginFrame(bool cleared);
     // The server's copy is gone: the next send is whole.
     void invalidate() { whole_ = true; }
-    // Puts what changed since the last send on `window` (not flushed).
-    void send(xcb_window_t window);
+    // Puts what changed since the last send on `window` (not flushed). With `changed`, the
+    // drawing is known to have changed only those rows of a frame that was not cleared: the
+    // rest is not compared.
+    void send(xcb_window_t window, const RowBand* changed = nullptr);
 
 private:
     // Rows [y0, y1) between columns [x0, x1): copied into the previous frame, then put.
@@ -53,6 +56,7 @@ private:
     bool fencePending_ = false;
     bool putShared_ = false;
     bool whole_ = true;
+    bool cleared_ = true; // the frame being drawn started cleared
 };
 
 } // namespace zel::platform

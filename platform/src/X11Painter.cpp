@@ -22,14 +22,17 @@ void X11Painter::paint(const View* view, xcb_window_t id, int w, int h, bool opa
         buffer = std::make_unique<X11BackBuffer>(x_, w, h);
     // The draw may forget the view, and its back buffer with it.
     const SurfaceHandle frame = shareSurface(buffer->beginFrame(!opaque));
+    RowBand changed;
+    bool changedKnown = false;
     {
         const CairoHandle cr(cairo_create(frame.get()));
         Context* context = createContextForCairo(cr.get(), w, h);
         draw(context);
+        changedKnown = knownChangedRows(context, changed);
         release(context);
     }
     if (auto b = backBuffers_.find(view); b != backBuffers_.end())
-        b->second->send(id);
+        b->second->send(id, changedKnown ? &changed : nullptr);
 }
 
 void X11Painter::invalidate(const View* view) {

@@ -147,13 +147,13 @@ protected:
     Scene scene;
 };
 
-TEST_P(X11FrameUploadTest, ChangedPixelsAndBandsReachTheWindow) {
-    EXPECT_EQ(mismatch(), "") << "the first, whole frame";
-    struct Step {
-        const char* what;
-        std::vector<Box> boxes;
-    };
-    const Step steps[] = {
+// Scenes one after the other, each changing a few pixels or bands of the one before.
+struct Step {
+    const char* what;
+    std::vector<Box> boxes;
+};
+std::vector<Step> changes() {
+    return {
         {"a box inside", {{20, 15, 30, 20, 0xFFCC00}}},
         {"the top-left pixel", {{20, 15, 30, 20, 0xFFCC00}, {0, 0, 1, 1, 0x00FF00}}},
         {"the bottom-right pixel", {{20, 15, 30, 20, 0xFFCC00}, {99, 79, 1, 1, 0xFF0000}}},
@@ -166,11 +166,50 @@ TEST_P(X11FrameUploadTest, ChangedPixelsAndBandsReachTheWindow) {
         {"the slanted line moved", slant(3)},
         {"back to the background", {}},
     };
-    for (const Step& step : steps) {
+}
+
+TEST_P(X11FrameUploadTest, ChangedPixelsAndBandsReachTheWindow) {
+    EXPECT_EQ(mismatch(), "") << "the first, whole frame";
+    for (const Step& step : changes()) {
         scene.boxes = step.boxes;
         repaint();
         EXPECT_EQ(mismatch(), "") << step.what;
     }
+}
+
+// An opaque view that copies a kept picture of its scene, as the editor copies its frame: the
+// copy names the rows it changed and only those are compared, and every change still shows.
+TEST_P(X11FrameUploadTest, AViewCopyingAKeptPictureShowsEveryChange) {
+    delegate.opaque = true;
+    Context* kept = nullptr;
+    delegate.onDraw = [&](Context* ctx) {
+        const Rect b = service->bounds(view);
+        const int w = int(b.size.width), h = int(b.size.height);
+        if (!kept)
+            kept = createBitmapContext(nullptr, w, h, 0, BitmapLayout::alphaFirstLittleEndian);
+        saveGState(kept);
+        translateCTM(kept, 0, h);
+        scaleCTM(kept, 1, -1);
+        scene.draw(kept, w, h);
+        restoreGState(kept);
+        saveGState(ctx);
+        translateCTM(ctx, 0, h);
+        scaleCTM(ctx, 1, -1);
+        setBlendMode(ctx, BlendMode::copy);
+        drawBitmap(ctx, Rect{{0, 0}, {double(w), double(h)}}, kept);
+        restoreGState(ctx);
+    };
+    repaint();
+    EXPECT_EQ(mismatch(), "") << "the first copy";
+    for (const Step& step : changes()) {
+        scene.boxes = step.boxes;
+        repaint();
+        EXPECT_EQ(mismatch(), "") << step.what;
+        repaint(); // nothing changed
+        EXPECT_EQ(mismatch(), "") << step.what << ", copied again";
+    }
+    delegate.onDraw = {};
+    release(kept);
 }
 
 // Each of these may lose what the server showed; the frame is sent whole again although it
