@@ -26,7 +26,7 @@ struct PanelShown {
     // What moves with the meter's reading.
     struct Meter {
         double needle = 0; // degrees
-        std::array<wchar_t, 32> readout{};
+        std::array<wchar_t, 64> readout{};
     };
     Still still;
     Meter meter;

@@ -107,11 +107,9 @@ bool copyBitmapPixels(Context* to, int toX, int toY, Context* from, int fromX, i
     if (!to || !from || to == from || !to->bitmap || !from->bitmap || to->layout != from->layout)
         return false;
     // Trim to both bitmaps; 64-bit sums so that no edge overflows.
-    const auto lo = [](std::int64_t a, std::int64_t b) {
-        return std::max(a, b);
-    };
     const std::int64_t dx = std::int64_t(fromX) - toX, dy = std::int64_t(fromY) - toY;
-    const std::int64_t left = lo(lo(toX, 0), -dx), top = lo(lo(toY, 0), -dy);
+    const std::int64_t left = std::max({std::int64_t(toX), std::int64_t(0), -dx});
+    const std::int64_t top = std::max({std::int64_t(toY), std::int64_t(0), -dy});
     const std::int64_t right = std::min(
         {std::int64_t(toX) + width, std::int64_t(to->width), std::int64_t(from->width) - dx});
     const std::int64_t bottom = std::min(
