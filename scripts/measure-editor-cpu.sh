@@ -10,9 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
 seconds=${2:-10}
 cd "$root"
-. scripts/await-editor-host.sh
-cmake --build "$build" -j2 --target editor_cpu_host >/dev/null
-exe="$build/tests/editor/editor_cpu_host"
+. scripts/editor-host.sh
+exe=$(build_editor_host "$build")
 ticks=$(getconf CLK_TCK)
 
 # utime + stime of a process, in clock ticks (fields 14 and 15, counted after the command name).

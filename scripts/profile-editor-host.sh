@@ -16,9 +16,8 @@ shift $(($# > 2 ? 2 : $#))
 meters=("$@")
 ((${#meters[@]})) || meters=(moving swinging rest)
 cd "$root"
-. scripts/await-editor-host.sh
-cmake --build "$build" -j2 --target editor_cpu_host >/dev/null
-exe="$build/tests/editor/editor_cpu_host"
+. scripts/editor-host.sh
+exe=$(build_editor_host "$build")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
